@@ -2,7 +2,7 @@
 # Installs what building, running and testing Sombrant Editor needs on Debian 12.
 set -e
 PACKAGES="build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev libssl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev stm32flash"
 if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
 # Skip apt when everything is there already.

@@ -3,6 +3,7 @@
 #include "RecordingLauncher.h"
 #include "RecordingLog.h"
 #include "ScriptedPrompts.h"
+#include "TestUpdaterKey.h"
 #include "updates/UpdaterRefresh.h"
 #include "updates/VersionCheck.h"
 #include "updates/WebClient.h"
@@ -134,8 +135,12 @@ TEST_P(HostileUpdaterServer, KeepsTheEarlierDownloadWhole)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(earlier);
     }
+    if (c.error.isEmpty() && !UpdaterSignature::available())
+        GTEST_SKIP() << "this build cannot check the updater's signature, so it keeps no download";
     LocalHttpServer server;
     server.serve(kUpdaterPath, c.answer);
+    server.serve("/download/update/Sombrant_Win_Updater.exe.sig",
+                 whole(TestUpdaterKey::sign(c.answer.body)));
     WebClient::Limits limits;
     limits.transferTimeoutMs = kIdleMs;
     limits.downloadDeadlineMs = kDeadlineMs;
@@ -144,7 +149,7 @@ TEST_P(HostileUpdaterServer, KeepsTheEarlierDownloadWhole)
     RecordingLog log;
     ScriptedPrompts prompts;
     RecordingLauncher launcher;
-    UpdaterRefresh refresh(client, log, prompts, launcher, folder.path());
+    UpdaterRefresh refresh(client, log, prompts, launcher, folder.path(), TestUpdaterKey::trust());
 
     QElapsedTimer elapsed;
     elapsed.start();

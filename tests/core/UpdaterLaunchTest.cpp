@@ -1,9 +1,11 @@
 #include "LocalHttpServer.h"
 #include "ProgramFileVersion.h"
 #include "QtPrinters.h"
+#include "ReadOnlyFolder.h"
 #include "RecordingLauncher.h"
 #include "RecordingLog.h"
 #include "ScriptedPrompts.h"
+#include "TestUpdaterKey.h"
 #include "updates/FileVersion.h"
 #include "updates/SystemProgramLauncher.h"
 #include "updates/UpdateLauncher.h"
@@ -24,6 +26,7 @@ using Response = LocalHttpServer::Response;
 
 constexpr const char *kUpdaterVersionPath = "/download/update/Sombrant_Win_Updater_Version.php";
 constexpr const char *kUpdaterPath = "/download/update/Sombrant_Win_Updater.exe";
+constexpr const char *kSignaturePath = "/download/update/Sombrant_Win_Updater.exe.sig";
 const QByteArray kNewUpdater = QByteArray("new updater program ") + QByteArray(200'000, 'u');
 const QString kQuestion =
     "This action will update the Sombrant Editor to the latest version. Do you want to continue?";
@@ -124,6 +127,7 @@ protected:
         editorProgram = QDir(programFolder.path()).filePath("sombrant editor");
         QFile editor(editorProgram);
         ASSERT_TRUE(editor.open(QIODevice::WriteOnly));
+        server.serve(kSignaturePath, text(TestUpdaterKey::sign(kNewUpdater)));
     }
 
     QString inProgramFolder(const char *name) const { return QDir(programFolder.path()).filePath(name); }
@@ -140,6 +144,8 @@ protected:
 TEST_P(UpdaterLaunch, RefreshesTheUpdaterAndStartsItWithTheTwoPaths)
 {
     const LaunchCase &c = GetParam();
+    if (c.downloaded && !UpdaterSignature::available())
+        GTEST_SKIP() << "this build cannot check the updater's signature, so it keeps no download";
     if (c.installed) {
         ASSERT_TRUE(writeProgramWithVersion(inProgramFolder("Sombrant_Win_Updater.exe"), c.installed->first,
                                             c.installed->second));
@@ -149,7 +155,7 @@ TEST_P(UpdaterLaunch, RefreshesTheUpdaterAndStartsItWithTheTwoPaths)
     prompts.yesNoAnswers.push_back(c.answerYes);
 
     WebClient client(server.address());
-    UpdaterRefresh refresh(client, log, prompts, launcher, programFolder.path());
+    UpdaterRefresh refresh(client, log, prompts, launcher, programFolder.path(), TestUpdaterKey::trust());
     UpdateLauncher update(prompts, refresh, launcher, tempFolder.path(), editorProgram);
     const Outcome outcome = update.LaunchUpdate();
 
@@ -194,7 +200,7 @@ TEST_F(UpdaterLaunch, StopsWithNothingStartedWhenTheServerDoesNotAnswer)
     server.serve(kUpdaterVersionPath, Response{200, "OK", {}, {}, true});
 
     WebClient client(server.address(), 300);
-    UpdaterRefresh refresh(client, log, prompts, launcher, programFolder.path());
+    UpdaterRefresh refresh(client, log, prompts, launcher, programFolder.path(), TestUpdaterKey::trust());
     UpdateLauncher update(prompts, refresh, launcher, tempFolder.path(), editorProgram);
 
     EXPECT_EQ(update.LaunchUpdate(), Outcome::Failed);
@@ -213,7 +219,7 @@ TEST_F(UpdaterLaunch, KeepsAnEarlierDownloadWhenTheNextOneFails)
     server.serve(kUpdaterPath, Response{500, "Internal Server Error", "half a program", {}, false});
 
     WebClient client(server.address());
-    UpdaterRefresh refresh(client, log, prompts, launcher, programFolder.path());
+    UpdaterRefresh refresh(client, log, prompts, launcher, programFolder.path(), TestUpdaterKey::trust());
     EXPECT_FALSE(refresh.DownloadUpdater());
 
     EXPECT_EQ(refresh.problems(), QStringList{"Download failed: HTTP 500 Internal Server Error"});
@@ -232,7 +238,7 @@ TEST_F(UpdaterLaunch, ReportsAProgramFolderItCannotWriteTo)
     const QString missingFolder = QDir(programFolder.path()).filePath("gone");
 
     WebClient client(server.address());
-    UpdaterRefresh refresh(client, log, prompts, launcher, missingFolder);
+    UpdaterRefresh refresh(client, log, prompts, launcher, missingFolder, TestUpdaterKey::trust());
     EXPECT_FALSE(refresh.DownloadUpdater());
 
     ASSERT_EQ(refresh.problems().size(), 1);
@@ -249,12 +255,37 @@ TEST_F(UpdaterLaunch, SaysWhenTheElevationIsRefused)
     launcher.refuseElevation = true;
 
     WebClient client(server.address());
-    UpdaterRefresh refresh(client, log, prompts, launcher, programFolder.path());
+    UpdaterRefresh refresh(client, log, prompts, launcher, programFolder.path(), TestUpdaterKey::trust());
     UpdateLauncher update(prompts, refresh, launcher, tempFolder.path(), editorProgram);
 
     EXPECT_EQ(update.LaunchUpdate(), Outcome::Failed) << "the editor runs on";
     EXPECT_EQ(prompts.boxes, QStringList{box(UpdateLauncher::UpdaterDidNotStart, {kLaunchFailed})});
     EXPECT_EQ(launcher.starts.size(), 1);
+}
+
+// The .deb puts the editor in the system's folders: Update Now says how the
+// package manager updates it, and asks, fetches and starts nothing.
+TEST_F(UpdaterLaunch, AnEditorFolderItCannotWriteIsLeftToThePackageManager)
+{
+    ReadOnlyFolder system;
+    if (const char *why = system.unavailable())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(writeProgramWithVersion(system.filePath("Sombrant_Win_Updater.exe"), 1, 2));
+    ASSERT_TRUE(system.lock());
+    server.serveText(kUpdaterVersionPath, "1.3");
+    server.serve(kUpdaterPath, kDownloadOk);
+
+    WebClient client(server.address());
+    UpdaterRefresh refresh(client, log, prompts, launcher, system.path(), TestUpdaterKey::trust());
+    UpdateLauncher update(prompts, refresh, launcher, tempFolder.path(), system.filePath("sombrant-editor"), "1.12");
+
+    EXPECT_EQ(update.LaunchUpdate(), Outcome::PackageManaged);
+    EXPECT_EQ(prompts.boxes, QStringList{"This editor was installed by the system's package manager. Update it "
+                                         "there: the package sombrant-editor, version 1.12 is available."});
+    EXPECT_TRUE(prompts.failures.isEmpty());
+    EXPECT_TRUE(prompts.questions.isEmpty());
+    EXPECT_TRUE(server.requestedPaths().isEmpty());
+    EXPECT_TRUE(launcher.starts.isEmpty());
 }
 
 TEST(UpdateLauncher, QuotesEachPathAndSeparatesThemByOneBlank)

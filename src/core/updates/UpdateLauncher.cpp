@@ -1,6 +1,7 @@
 #include "updates/UpdateLauncher.h"
 
 #include "app/UserPrompts.h"
+#include "updates/InstallationFolder.h"
 #include "updates/ProgramLauncher.h"
 #include "updates/UpdaterRefresh.h"
 
@@ -9,12 +10,13 @@
 #include <QStringList>
 
 UpdateLauncher::UpdateLauncher(UserPrompts &prompts, UpdaterRefresh &refresh, ProgramLauncher &launcher,
-                               QString tempFolder, QString editorProgram)
+                               QString tempFolder, QString editorProgram, QString availableVersion)
     : m_prompts(prompts),
       m_refresh(refresh),
       m_launcher(launcher),
       m_tempFolder(std::move(tempFolder)),
-      m_editorProgram(std::move(editorProgram))
+      m_editorProgram(std::move(editorProgram)),
+      m_availableVersion(std::move(availableVersion))
 {
 }
 
@@ -31,10 +33,19 @@ QString UpdateLauncher::argumentText(const QString &updatePath, const QString &e
 
 UpdateLauncher::Outcome UpdateLauncher::LaunchUpdate()
 {
+    // Not asked first: this action would not update the editor.
+    if (InstallationFolder::ownedByPackageManager(m_refresh.editorFolder())) {
+        m_prompts.showMessage(QString::fromLatin1(PackageManaged).arg(m_availableVersion));
+        return Outcome::PackageManaged;
+    }
     if (!m_prompts.askYesNo(QString::fromLatin1(Question)))
         return Outcome::Declined;
     if (!m_refresh.RefreshUpdater())
         return failed(NoServerAnswer);
+    // A server that offers an updater the makers did not sign is not one to
+    // update from: nothing is started.
+    if (m_refresh.refused())
+        return failed(UpdaterRefused);
     const QString updater = m_refresh.updaterPath();
     // Nothing is started that is not there.
     if (!QFileInfo::exists(updater)) {

@@ -11,7 +11,9 @@ class UserPrompts;
 // ("Sombrant_Editor_Update.exe") and the running editor's program file.
 // Ending the editor afterwards is the caller's part, and only when the
 // updater started: an update that could not start tells the user why in one
-// box, and the editor keeps running.
+// box, and the editor keeps running. An editor that the system's package
+// manager installed is updated there: Update Now says so, and asks, fetches
+// and starts nothing.
 class UpdateLauncher {
 public:
     static constexpr const char *UpdateFileName = "Sombrant_Editor_Update.exe";
@@ -31,6 +33,14 @@ public:
         "The update could not be started: the updater program is not installed in the editor's folder, "
         "so the one just downloaded cannot be taken into use. The editor keeps running; reinstall the "
         "editor to bring the updater back.";
+    static constexpr const char *UpdaterRefused =
+        "The update was stopped: the updater program offered by the update server could not be verified as "
+        "the one the editor's makers signed, so it was not kept and nothing was started. The editor keeps "
+        "running, and the updater in its folder is unchanged; try Update Now again later.";
+    // %1: the version available.
+    static constexpr const char *PackageManaged =
+        "This editor was installed by the system's package manager. Update it there: the package "
+        "sombrant-editor, version %1 is available.";
     static constexpr const char *UpdaterDidNotStart =
         "The update could not be started: the updater program did not start. The editor keeps running; "
         "start the editor as administrator and try Update Now again.";
@@ -39,10 +49,13 @@ public:
         Declined,  // the user said No: nothing was asked or started
         Failed,    // the updater did not start; the user was told why
         Started,   // the updater runs: the editor is to end now
+        PackageManaged,  // the package manager updates this editor: the user was told how
     };
 
+    // availableVersion: the newer version the check found, for the words of
+    // a packaged installation.
     UpdateLauncher(UserPrompts &prompts, UpdaterRefresh &refresh, ProgramLauncher &launcher,
-                   QString tempFolder, QString editorProgram);
+                   QString tempFolder, QString editorProgram, QString availableVersion = QString());
 
     Outcome LaunchUpdate();
 
@@ -64,4 +77,5 @@ private:
     ProgramLauncher &m_launcher;
     QString m_tempFolder;
     QString m_editorProgram;
+    QString m_availableVersion;
 };

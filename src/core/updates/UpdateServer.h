@@ -3,7 +3,7 @@
 #include <QString>
 #include <QUrl>
 
-// The vendor's web server: where it is and the five paths it serves. One
+// The vendor's web server: where it is and the six paths it serves. One
 // http(s) address serves them all; an address with a path of its own (a
 // staging server below a folder) keeps it in front of each path.
 class UpdateServer {
@@ -11,6 +11,8 @@ public:
     static constexpr const char *VersionPath = "/download/sombrant-editor-version.php";
     static constexpr const char *UpdaterVersionPath = "/download/update/Sombrant_Win_Updater_Version.php";
     static constexpr const char *UpdaterDownloadPath = "/download/update/Sombrant_Win_Updater.exe";
+    // The makers' signature of the updater: its address + ".sig".
+    static constexpr const char *UpdaterSignaturePath = "/download/update/Sombrant_Win_Updater.exe.sig";
     static constexpr const char *WhatsNewPath = "/download/update/whatsnew.html";
     static constexpr const char *SupportPath = "/contact-us/";
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updates/UpdaterTrust.h"
 #include "updates/WebClient.h"
 
 #include <QString>
@@ -25,6 +26,8 @@ struct UpdateSettings {
     QString editorProgram;
     // The temporary folder; empty for the system's.
     QString tempFolder;
+    // What a downloaded updater must show to be kept: the build's key, https.
+    UpdaterTrust updaterTrust;
 
     WebClient::Limits webLimits() const
     {

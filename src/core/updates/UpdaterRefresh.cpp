@@ -1,24 +1,29 @@
 #include "updates/UpdaterRefresh.h"
 
+#include "app/CheckedFile.h"
 #include "app/LogSink.h"
 #include "app/UserPrompts.h"
 #include "updates/FileVersion.h"
 #include "updates/ProgramLauncher.h"
 #include "updates/UpdateServer.h"
+#include "updates/UpdaterSignature.h"
 #include "updates/VersionNumber.h"
 #include "updates/WebClient.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QUrl>
 
 UpdaterRefresh::UpdaterRefresh(WebClient &client, LogSink &log, UserPrompts &prompts,
-                               ProgramLauncher &launcher, QString editorFolder)
+                               ProgramLauncher &launcher, QString editorFolder, UpdaterTrust trust)
     : m_client(client),
       m_log(log),
       m_prompts(prompts),
       m_launcher(launcher),
-      m_editorFolder(std::move(editorFolder))
+      m_editorFolder(std::move(editorFolder)),
+      m_trust(std::move(trust))
 {
 }
 
@@ -82,11 +87,70 @@ void UpdaterRefresh::problem(const QString &text)
     m_problems << text;
 }
 
+void UpdaterRefresh::refuse(const QString &why)
+{
+    m_refused = true;
+    problem(QStringLiteral("Download refused: ") + why);
+}
+
+bool UpdaterRefresh::fitToRun(const QUrl &address) const
+{
+    const QString scheme = address.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    return m_trust.plainHttpOnThisComputer && scheme == QLatin1String("http")
+        && QHostAddress(address.host()).isLoopback();
+}
+
+bool UpdaterRefresh::signatureMatches(const QByteArray &program, QString *why)
+{
+    const WebAnswer answer = m_client.get(UpdateServer::UpdaterSignaturePath, UpdaterSignature::SignatureBytes);
+    const QString where = m_client.address(UpdateServer::UpdaterSignaturePath).toDisplayString();
+    if (!answer.answered) {
+        *why = QStringLiteral("the updater's signature could not be fetched from %1: %2").arg(where, answer.error);
+        return false;
+    }
+    if (answer.status != 200) {
+        *why = QStringLiteral("the server has no signature for the updater (%1: HTTP %2 %3)")
+                   .arg(where)
+                   .arg(answer.status)
+                   .arg(answer.statusText);
+        return false;
+    }
+    if (answer.tooLong) {
+        *why = QStringLiteral("the updater's signature is longer than %1 bytes").arg(UpdaterSignature::SignatureBytes);
+        return false;
+    }
+    return UpdaterSignature(m_trust.publicKey).verify(program, answer.body, why);
+}
+
 bool UpdaterRefresh::DownloadUpdater()
 {
+    const QUrl address = m_client.address(UpdateServer::UpdaterDownloadPath);
+    if (m_client.configured() && !fitToRun(address)) {
+        refuse(QStringLiteral("the updater is taken only from an https address, not from ")
+               + address.toDisplayString());
+        return false;
+    }
+    // Nothing is fetched that cannot be kept. The file takes the download's
+    // name only at commit(); until then any earlier download stays.
+    CheckedFile file(downloadPath());
+    if (!file.open()) {
+        problem(QStringLiteral("Download failed: ") + file.message());
+        return false;
+    }
+    QByteArray program;
     QString error;
-    if (!m_client.download(UpdateServer::UpdaterDownloadPath, downloadPath(), &error)) {
+    if (!m_client.fetch(UpdateServer::UpdaterDownloadPath, &program, &error)) {
         problem(QStringLiteral("Download failed: ") + error);
+        return false;
+    }
+    if (!signatureMatches(program, &error)) {
+        refuse(error);
+        return false;
+    }
+    if (!file.append(program) || !file.commit()) {
+        problem(QStringLiteral("Download failed: ") + file.message());
         return false;
     }
     m_downloaded = true;

@@ -1,6 +1,5 @@
 #include "updates/WebClient.h"
 
-#include "app/CheckedFile.h"
 #include "app/EditorVersion.h"
 #include "updates/UpdateServer.h"
 
@@ -137,7 +136,7 @@ QString WebClient::failureText(QNetworkReply *reply, Stop stop, int deadlineMs) 
     return reply->errorString();
 }
 
-WebAnswer WebClient::get(const char *path)
+WebAnswer WebClient::get(const char *path, qint64 maxBytes)
 {
     WebAnswer answer;
     if (!configured()) {
@@ -145,7 +144,7 @@ WebAnswer WebClient::get(const char *path)
         return answer;
     }
     QNetworkReply *reply = m_manager.get(request(path));
-    const Stop stop = transfer(reply, m_limits.answerDeadlineMs, MaxAnswerBytes,
+    const Stop stop = transfer(reply, m_limits.answerDeadlineMs, maxBytes,
                                [&](const QByteArray &chunk) { answer.body += chunk; });
     answer.status = statusOf(reply);
     if (answer.status == 200 && stop == Stop::TooLong) {
@@ -168,22 +167,16 @@ WebAnswer WebClient::get(const char *path)
     return answer;
 }
 
-bool WebClient::download(const char *path, const QString &fileName, QString *error)
+bool WebClient::fetch(const char *path, QByteArray *body, QString *error)
 {
+    body->clear();
     if (!configured()) {
         *error = QStringLiteral("no update server configured");
         return false;
     }
-    CheckedFile file(fileName);
-    if (!file.open()) {
-        *error = file.message();
-        return false;
-    }
     QNetworkReply *reply = m_manager.get(request(path));
-    // Only the body of a 200 answer is written, as it arrives. After a failed
-    // write the rest is read and dropped; commit() then reports the failure.
     const Stop stop = transfer(reply, m_limits.downloadDeadlineMs, m_limits.maxDownloadBytes,
-                               [&](const QByteArray &chunk) { file.append(chunk); });
+                               [&](const QByteArray &chunk) { body->append(chunk); });
 
     const int status = statusOf(reply);
     bool ok = false;
@@ -196,12 +189,10 @@ bool WebClient::download(const char *path, const QString &fileName, QString *err
         *error = QStringLiteral("HTTP %1 %2").arg(status).arg(statusTextOf(reply));
     else if (reply->error() != QNetworkReply::NoError)
         *error = failureText(reply, stop, m_limits.downloadDeadlineMs);  // broke off or ran out of time
-    else if (!file.commit())
-        *error = file.message();
     else
         ok = true;
     if (!ok)
-        file.cancel();
+        body->clear();
     reply->deleteLater();
     return ok;
 }

@@ -48,19 +48,17 @@ public:
     int transferTimeoutMs() const { return m_limits.transferTimeoutMs; }
     const Limits &limits() const { return m_limits; }
 
-    // A 200 answer's body longer than MaxAnswerBytes is not kept: the answer
-    // says tooLong. A 200 answer that broke off counts as no answer. The body
-    // of any other answer is read and dropped.
-    WebAnswer get(const char *path);
+    // A 200 answer's body longer than maxBytes is not kept: the answer says
+    // tooLong. A 200 answer that broke off counts as no answer. The body of
+    // any other answer is read and dropped.
+    WebAnswer get(const char *path, qint64 maxBytes = MaxAnswerBytes);
 
-    // Streams the answer to path into fileName through a temporary file in
-    // the same folder, renamed to fileName only when a 200 answer arrived
-    // whole, within the deadline and the byte bound, and every byte of it was
-    // written (CheckedFile); otherwise fileName is left as it was and the
-    // temporary file is removed. false with *error set ("HTTP 404 Not Found",
-    // a network error, a deadline or bound passed, or the file's path and
-    // what went wrong) on failure.
-    bool download(const char *path, const QString &fileName, QString *error);
+    // Fetches the answer to path into *body, within the download deadline
+    // and the download byte bound; true only when a 200 answer arrived whole.
+    // false with *error set ("HTTP 404 Not Found", a network error, a
+    // deadline or bound passed) and *body empty otherwise. The bytes stay in
+    // memory, for the caller to check before it writes them anywhere.
+    bool fetch(const char *path, QByteArray *body, QString *error);
 
     static QString userAgent();
 
