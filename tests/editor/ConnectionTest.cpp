@@ -50,18 +50,10 @@ TEST_F(EditorFixture, StartShowsAProgrammedDescriptionUnchanged)
 {
     useStandIn();
     fake.add("A1B2", "Studio Rig Sub");
-    fake.add("C3D4", "FT230X Basic UART");
-    start();
-    // Serial numbers run together; the label and Connect follow the last device.
-    EXPECT_EQ(windows->formMain->menuSerialNumber->text().remove('&'), "Device Serial: A1B2C3D4");
-    EXPECT_EQ(windows->formMain->lblDeviceName->text(), "Sombrant MK3");
-    EXPECT_EQ(windows->formMain->connection().device_serial_number, "C3D4");
-
-    fake.reset();
-    fake.add("A1B2", "Studio Rig Sub");
-    EditorFixture::windows.reset();
     start();
     EXPECT_EQ(windows->formMain->lblDeviceName->text(), "Studio Rig Sub");
+    EXPECT_EQ(windows->formMain->menuSerialNumber->text().remove('&'), "Device Serial: A1B2");
+    EXPECT_EQ(windows->formMain->connection().device_serial_number, "A1B2");
 }
 
 TEST_F(EditorFixture, ScanReportsNoDeviceAndEachDeviceFound)
@@ -80,11 +72,11 @@ TEST_F(EditorFixture, ScanReportsNoDeviceAndEachDeviceFound)
     w.menuScan->trigger();
     EXPECT_EQ(prompts.messages, QStringList({"FT230X Basic UART found, click Connect",
                                              "Second Pedal found, click Connect"}));
-    EXPECT_EQ(w.lblDeviceName->text(), "Second Pedal");
-    EXPECT_EQ(w.connection().device_serial_number, "PDL00002");
+    // Which of the two Connect opens is asked there.
+    EXPECT_EQ(w.lblDeviceName->text(), "2 devices found");
+    EXPECT_EQ(w.connection().device_serial_number, "");
     EXPECT_EQ(logLines().mid(1), QStringList({"FT device count: 2", "FT_Device_String: PDL00001",
                                               "FT_Device_String: PDL00002"}));
-    EXPECT_EQ(w.menuSerialNumber->text().remove('&'), "Device Serial: ") << "Scan leaves the Info menu alone";
 }
 
 TEST_F(EditorFixture, ConnectDisconnectConnectFollowsTheLabelAndControls)

@@ -1,11 +1,16 @@
 // The real boxes: a failure warns, with the plain words first and the
 // driver's words below them; any box shows the ordinary pointer, though a
-// wait for the pedal set the busy one, and the busy one is back after it.
+// wait for the pedal set the busy one, and the busy one is back after it. A
+// choice lists its answers and gives the one picked.
 
 #include "QtPrinters.h"
 #include "app/WidgetPrompts.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -65,4 +70,47 @@ TEST(WidgetPromptsTest, AFailureWarnsInPlainWordsWithTheDriversBelowAndTheOrdina
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
     QGuiApplication::restoreOverrideCursor();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The choice box: the question above every answer in a list, the first one
+// highlighted; OK gives the highlighted answer's index, Cancel -1.
+TEST(WidgetPromptsTest, AChoiceListsEveryAnswerAndGivesTheOnePicked)
+{
+    const QStringList choices{"A1B2 \u2014 Studio Rig Sub", "PDL00002 \u2014 Sombrant MK3",
+                              "MIDI0003 \u2014 USB MIDI Cable"};
+    struct Case {
+        int highlight;  // -1: left as shown
+        QDialogButtonBox::StandardButton button;
+        int answer;
+    };
+    const Case cases[] = {
+        {-1, QDialogButtonBox::Ok, 0},
+        {1, QDialogButtonBox::Ok, 1},
+        {2, QDialogButtonBox::Ok, 2},
+        {2, QDialogButtonBox::Cancel, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.highlight);
+        WidgetPrompts prompts;
+        QString question;
+        QStringList listed;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            auto *label = box->findChild<QLabel *>();
+            question = label ? label->text() : QString();
+            auto *list = box->findChild<QListView *>();
+            if (list) {
+                for (int row = 0; row < list->model()->rowCount(); ++row)
+                    listed << list->model()->index(row, 0).data().toString();
+                if (c.highlight >= 0)
+                    list->setCurrentIndex(list->model()->index(c.highlight, 0));
+            }
+            box->findChild<QDialogButtonBox *>()->button(c.button)->click();
+        });
+        EXPECT_EQ(prompts.chooseOne("Which one is the pedal?", choices), c.answer);
+        EXPECT_EQ(question, "Which one is the pedal?");
+        EXPECT_EQ(listed, choices);
+    }
 }

@@ -28,6 +28,17 @@ bool ScriptedPrompts::askYesNo(const QString &text)
     return answer;
 }
 
+int ScriptedPrompts::chooseOne(const QString &text, const QStringList &choices)
+{
+    choiceQuestions << text;
+    choiceLists << choices;
+    if (choiceAnswers.empty())
+        return -1;
+    const int answer = choiceAnswers.front();
+    choiceAnswers.pop_front();
+    return answer;
+}
+
 QString ScriptedPrompts::openFileName(const QString &caption, const QString &folder,
                                       const QString &filter, const FileDialogExtras &extras)
 {

@@ -14,6 +14,9 @@ public:
     // A failure box: its text joins `messages` and its detail `details`.
     void showFailure(const QString &text, const QString &detail) override;
     bool askYesNo(const QString &text) override;
+    // A choice: its question joins `choiceQuestions` and its answers
+    // `choiceLists`; answered from `choiceAnswers`, cancelled (-1) without one.
+    int chooseOne(const QString &text, const QStringList &choices) override;
     QString openFileName(const QString &caption, const QString &folder, const QString &filter,
                          const FileDialogExtras &extras) override;
     QString saveFileName(const QString &caption, const QString &folder, const QString &filter,
@@ -38,6 +41,9 @@ public:
     QStringList dialogFilters;
     QList<FileDialogExtras> dialogExtras;
     std::deque<bool> yesNoAnswers;
+    QStringList choiceQuestions;
+    QList<QStringList> choiceLists;
+    std::deque<int> choiceAnswers;
     std::deque<QString> fileAnswers;
     // Called while an information box is "open", e.g. to check what a nested
     // handler sees.

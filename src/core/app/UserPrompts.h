@@ -14,9 +14,10 @@ struct FileDialogExtras {
 // for everything it writes back).
 enum class Confirmation { Ask, Given };
 
-// The user-prompt seam: message boxes, Yes/No boxes and file dialogs. The
-// editor shows real dialogs, the command-line tool writes to standard error,
-// and tests script the answers and record every text.
+// The user-prompt seam: message boxes, Yes/No boxes, a choice from a list
+// and file dialogs. The editor shows real dialogs, the command-line tool
+// writes to standard error, and tests script the answers and record every
+// text.
 class UserPrompts {
 public:
     virtual ~UserPrompts() = default;
@@ -29,6 +30,15 @@ public:
     virtual void showFailure(const QString &text, const QString &detail) = 0;
     // A Yes/No box; true for Yes.
     virtual bool askYesNo(const QString &text) = 0;
+    // A question with a list of answers to pick one from: the index of the
+    // one picked, or -1 when the user cancelled. Prompts that have nobody to
+    // ask (the command-line tool takes its answers as options) cancel.
+    virtual int chooseOne(const QString &text, const QStringList &choices)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(choices);
+        return -1;
+    }
     // File dialogs; an empty text means the user cancelled. filter is written
     // "Description (*.ext)|*.ext": description and pattern pairs split by "|".
     virtual QString openFileName(const QString &caption, const QString &folder,

@@ -6,6 +6,9 @@
 #include "device/D2XXUnit.h"
 #include "device/HexText.h"
 #include "firmware/BootloaderProtocol.h"
+#include "prefs/ChosenPedal.h"
+
+#include <algorithm>
 
 DeviceConnection::DeviceConnection(D2XXUnit &transport, Communication &communication,
                                    LogSink &log, UserPrompts &prompts)
@@ -49,38 +52,108 @@ PedalResultOf<QList<DeviceConnection::ListedDevice>> DeviceConnection::listDevic
     return devices;
 }
 
-DeviceConnection::Listing DeviceConnection::ListDevicesAtStartup()
+const DeviceConnection::ListedDevice *DeviceConnection::keepListing(const QList<ListedDevice> &devices,
+                                                                   const QString &remembered)
+{
+    m_listed = devices;
+    device_serial_number.clear();
+    const ListedDevice *named = nullptr;
+    if (m_listed.size() == 1) {
+        named = &m_listed.first();
+    } else if (!remembered.isEmpty()) {
+        const auto it = std::find_if(m_listed.cbegin(), m_listed.cend(),
+                                     [&](const ListedDevice &d) { return d.serialNumber == remembered; });
+        if (it != m_listed.cend())
+            named = &*it;
+    }
+    if (named)
+        device_serial_number = named->serialNumber;
+    return named;
+}
+
+QStringList DeviceConnection::listedSerialNumbers() const
+{
+    QStringList serials;
+    for (const ListedDevice &device : m_listed)
+        serials << device.serialNumber;
+    return serials;
+}
+
+QString DeviceConnection::choiceText(const ListedDevice &device)
+{
+    return device.serialNumber + QStringLiteral(" \u2014 ") + displayName(device.description);
+}
+
+namespace {
+
+QString devicesFound(qsizetype count)
+{
+    return QStringLiteral("%1 devices found").arg(count);
+}
+
+}  // namespace
+
+DeviceConnection::Listing DeviceConnection::ListDevicesAtStartup(const QString &remembered)
 {
     Listing listing;
     const auto devices = listDevices();
-    if (!devices)
-        return listing;
-    for (const ListedDevice &device : *devices) {
-        listing.serialNumbers += device.serialNumber;
-        device_serial_number = device.serialNumber;
-        listing.deviceName = displayName(device.description);
-    }
+    const ListedDevice *named = keepListing(devices ? *devices : QList<ListedDevice>(), remembered);
+    listing.serialNumbers = listedSerialNumbers();
+    if (named)
+        listing.deviceName = displayName(named->description);
+    else if (m_listed.size() > 1)
+        listing.deviceName = devicesFound(m_listed.size());
     return listing;
 }
 
-void DeviceConnection::ScanForDevices(const LabelSink &showDeviceName)
+QStringList DeviceConnection::ScanForDevices(const LabelSink &showDeviceName, const QString &remembered)
 {
     showDeviceName(QStringLiteral("Device Name"));
     const auto listed = listDevices();
     // Nothing reliable was counted when the driver failed.
     const QList<ListedDevice> devices = listed ? *listed : QList<ListedDevice>();
+    const ListedDevice *named = keepListing(devices, remembered);
     m_log.PrintToConsole(QStringLiteral("FT device count: ") + QString::number(devices.size()));
     if (devices.isEmpty()) {
         m_prompts.showMessage(QStringLiteral("No device found"));
         showDeviceName(QStringLiteral("No device found"));
-        return;
+        return {};
     }
     for (const ListedDevice &device : devices) {
         m_log.PrintToConsole(QStringLiteral("FT_Device_String: ") + device.serialNumber);
-        device_serial_number = device.serialNumber;
         showDeviceName(device.description);
         m_prompts.showMessage(device.description + QStringLiteral(" found, click Connect"));
     }
+    if (devices.size() > 1)
+        showDeviceName(named ? named->description : devicesFound(devices.size()));
+    return listedSerialNumbers();
+}
+
+PedalResult DeviceConnection::choosePedal(const ChosenPedal &memory, const LabelSink &showDeviceName)
+{
+    if (m_listed.size() <= 1)
+        return PedalResult::done();
+    // Chosen already: remembered when the devices were listed, or picked
+    // at an earlier Connect of this run.
+    if (!device_serial_number.isEmpty() && listedSerialNumbers().contains(device_serial_number))
+        return PedalResult::done();
+
+    QStringList choices;
+    for (const ListedDevice &device : std::as_const(m_listed))
+        choices << choiceText(device);
+    const int picked = m_prompts.chooseOne(QString::fromUtf8(ChooseQuestion), choices);
+    if (picked < 0 || picked >= m_listed.size()) {
+        device_serial_number.clear();
+        m_log.PrintToConsole(QString::fromUtf8(NoneChosen));
+        return PedalResult::declined(QString::fromUtf8(NoneChosen));
+    }
+    const ListedDevice &device = m_listed.at(picked);
+    device_serial_number = device.serialNumber;
+    showDeviceName(displayName(device.description));
+    QString error;
+    if (!memory.write(device.serialNumber, &error))
+        m_log.PrintToConsole(error + QStringLiteral(": the editor will ask again at its next start"));
+    return PedalResult::done();
 }
 
 PedalResult DeviceConnection::openPedal(const QString &wanted)

@@ -4,8 +4,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
+class ChosenPedal;
 class Communication;
 class D2XXUnit;
 class LogSink;
@@ -24,8 +26,8 @@ public:
     using LabelSink = std::function<void(const QString &)>;
 
     struct Listing {
-        QString serialNumbers;  // appended to "Device Serial: ", run together
-        QString deviceName;     // for the label; empty when nothing was listed
+        QStringList serialNumbers;  // every device's, in the driver's order
+        QString deviceName;         // for the label; empty when nothing was listed
     };
 
     struct ConnectResult {
@@ -54,10 +56,24 @@ public:
     // failed or the pedal went while it was set up; Refused when several are
     // attached and none is named (shown, with their serial numbers).
     PedalResult openPedal(const QString &wanted);
-    // Quiet listing at start: no log line, no message box.
-    Listing ListDevicesAtStartup();
-    // The Scan item: lists with log lines and a message box per device.
-    void ScanForDevices(const LabelSink &showDeviceName);
+    // Quiet listing at start: no log line, no message box. With several
+    // devices the label names the one `remembered` names, when it is among
+    // them, or says how many were found.
+    Listing ListDevicesAtStartup(const QString &remembered);
+    // The Scan item: lists with log lines and a message box per device, and
+    // leaves the label as the start-up listing does, each description as
+    // read. Returns every serial number listed.
+    QStringList ScanForDevices(const LabelSink &showDeviceName, const QString &remembered);
+    // Which of the listed devices Connect opens. With none or one listed
+    // nothing is asked. With several, the one the listing found remembered,
+    // or the one picked at an earlier Connect of this run; otherwise the
+    // user is asked to pick one (its name then shown through
+    // showDeviceName), and `memory` keeps the answer for the next start.
+    // Declined when the user cancelled: device_serial_number is then empty,
+    // so nothing is opened and nothing is sent.
+    PedalResult choosePedal(const ChosenPedal &memory, const LabelSink &showDeviceName);
+    // The devices of the last listing (start-up or Scan).
+    const QList<ListedDevice> &listed() const { return m_listed; }
     // Opens device_serial_number and sets the line; in firmware upgrade mode
     // (Communication::firmware_upgrade_mode) then synchronises with the
     // bootloader (BootloaderProtocol::synchronise, which finds it wherever an
@@ -77,13 +93,27 @@ public:
     // "Sombrant MK3" for the chip's factory description, any other unchanged.
     static QString displayName(const QString &description);
 
-    // The device Connect opens: the last one listed.
+    static constexpr const char *ChooseQuestion =
+        "Several USB serial devices are attached. Which one is the pedal to connect to?";
+    static constexpr const char *NoneChosen = "No device was chosen, so nothing was connected.";
+    // How a device is offered in the question: "A1B2 — Studio Rig Sub".
+    static QString choiceText(const ListedDevice &device);
+
+    // The device Connect opens: the only one listed, or the one chosen among
+    // several; empty while there is none.
     QString device_serial_number;
 
 private:
+    // Keeps the listing and settles device_serial_number by it; returns the
+    // listed device it names, or nullptr.
+    const ListedDevice *keepListing(const QList<ListedDevice> &devices, const QString &remembered);
+    // The serial numbers of the listed devices.
+    QStringList listedSerialNumbers() const;
+
     D2XXUnit &m_transport;
     Communication &m_communication;
     LogSink &m_log;
     UserPrompts &m_prompts;
     bool m_open = false;
+    QList<ListedDevice> m_listed;
 };

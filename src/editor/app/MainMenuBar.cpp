@@ -20,6 +20,25 @@ QAction *addItem(QMenu *menu, const char *name, const QString &caption, bool ena
     return action;
 }
 
+// The letter after a single '&', upper case, or none.
+QChar mnemonicOf(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) != QLatin1Char('&'))
+            return text.at(i + 1).toUpper();
+        ++i;  // "&&" is an ampersand
+    }
+    return {};
+}
+
+// A menu shows "&&" as one ampersand.
+QString literal(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 }  // namespace
 
 void MainMenuBar::build(TformMain &w)
@@ -151,4 +170,34 @@ void MainMenuBar::listPedalCommands(TformMain &w, PedalCommandList &commands)
     const char *bootloaderFirst = "Choose Upgrade Mode, then Connect to the pedal's bootloader.";
     commands.add(w.menuStartFirmwareUpgrade, {E::Off, E::Keep, E::On, E::Keep},
                  {bootloaderFirst, bootloaderFirst, bootloaderFirst, bootloaderFirst});
+}
+
+void MainMenuBar::showSerialNumbers(TformMain &w, const QStringList &serials)
+{
+    const QString caption = QStringLiteral("Device Serial: ");
+    const QString further = w.menuSerialNumber->objectName();
+    for (QAction *action : w.menuInfo->actions())
+        if (action != w.menuSerialNumber && action->objectName().startsWith(further))
+            delete action;
+    w.menuSerialNumber->setText(QLatin1Char('&') + caption + (serials.isEmpty() ? QString() : literal(serials.first())));
+
+    // Each further line has a mnemonic of its own too: the first letter or
+    // digit of its serial number that no other item of the menu has.
+    QList<QChar> taken;
+    for (const QAction *action : w.menuInfo->actions())
+        taken << mnemonicOf(action->text());
+    for (qsizetype i = 1; i < serials.size(); ++i) {
+        const QString &serial = serials.at(i);
+        QString text = caption + literal(serial);
+        for (qsizetype at = 0; at < serial.size(); ++at) {
+            const QChar letter = serial.at(at).toUpper();
+            if (letter.isLetterOrNumber() && !taken.contains(letter)) {
+                taken << letter;
+                text = caption + literal(serial.left(at)) + QLatin1Char('&') + literal(serial.mid(at));
+                break;
+            }
+        }
+        QAction *line = addItem(w.menuInfo, "", text, false);
+        line->setObjectName(further + QString::number(i + 1));
+    }
 }

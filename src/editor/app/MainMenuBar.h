@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class PedalCommandList;
 class TformMain;
 
@@ -19,6 +21,11 @@ public:
     // The window's pedal commands into its list, with their state at each
     // stage of the link.
     static void listPedalCommands(TformMain &window, PedalCommandList &commands);
+    // Info → Device Serial with every listed serial number, one per line:
+    // the first in menuSerialNumber, each further one in a display-only item
+    // of its own below it ("menuSerialNumber2", ...), replacing those of an
+    // earlier listing.
+    static void showSerialNumbers(TformMain &window, const QStringList &serials);
 
 private:
     static void buildWindowMenu(TformMain &window);

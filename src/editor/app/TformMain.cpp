@@ -40,7 +40,8 @@ TformMain::TformMain(EditorServices services, Communication &communication, QWid
       m_connection(m_services.transport, communication, m_services.log, m_services.prompts),
       m_statusRequest(communication, m_services.log, m_services.prompts, m_services.clock),
       m_effects(m_services.prompts),
-      m_tunings(communication, m_services.log, m_services.prompts, m_services.clock)
+      m_tunings(communication, m_services.log, m_services.prompts, m_services.clock),
+      m_chosenPedal(m_services.documentsFolder)
 {
     setObjectName(QStringLiteral("formMain"));
     setWindowTitle(QStringLiteral("Sombrant Editor"));
@@ -85,8 +86,8 @@ void TformMain::enterPedalStage(PedalCommandList::Stage stage)
 
 void TformMain::FormCreate()
 {
-    const DeviceConnection::Listing listing = m_connection.ListDevicesAtStartup();
-    menuSerialNumber->setText(menuSerialNumber->text() + listing.serialNumbers);
+    const DeviceConnection::Listing listing = m_connection.ListDevicesAtStartup(m_chosenPedal.read());
+    MainMenuBar::showSerialNumbers(*this, listing.serialNumbers);
     if (!listing.deviceName.isEmpty())
         lblDeviceName->setText(listing.deviceName);
 
@@ -138,11 +139,19 @@ void TformMain::fillEffectList()
 
 void TformMain::menuScanClick()
 {
-    m_connection.ScanForDevices([this](const QString &text) { lblDeviceName->setText(text); });
+    const QStringList serials = m_connection.ScanForDevices(
+        [this](const QString &text) { lblDeviceName->setText(text); }, m_chosenPedal.read());
+    MainMenuBar::showSerialNumbers(*this, serials);
 }
 
 void TformMain::ConnectOnClick()
 {
+    const PedalResult chosen =
+        m_connection.choosePedal(m_chosenPedal, [this](const QString &name) { lblDeviceName->setText(name); });
+    if (!chosen) {
+        m_statusLine->report(chosen, {});
+        return;
+    }
     const DeviceConnection::ConnectResult result = m_connection.ConnectToDevice(
         [this](const QString &suffix) { lblDeviceName->setText(lblDeviceName->text() + suffix); });
     if (!result.opened)

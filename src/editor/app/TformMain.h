@@ -5,6 +5,7 @@
 #include "app/PedalCommandList.h"
 #include "device/DeviceConnection.h"
 #include "device/StatusRequest.h"
+#include "prefs/ChosenPedal.h"
 #include "tuning/Tunings.h"
 
 #include <QMainWindow>
@@ -153,6 +154,8 @@ private:
     StatusRequest m_statusRequest;
     EffectLibrary m_effects;
     Tunings m_tunings;
+    // The pedal chosen among several devices, kept for the next start.
+    ChosenPedal m_chosenPedal;
     QWidget *m_debugConsole = nullptr;
     TformFXsettings *m_parameterWindow = nullptr;
     UpdateMenu *m_updates = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -55,6 +56,24 @@ bool WidgetPrompts::askYesNo(const QString &text)
     return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(), text,
                                  QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::No;
+}
+
+int WidgetPrompts::chooseOne(const QString &text, const QStringList &choices)
+{
+    const OrdinaryCursor cursor;
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("choiceBox"));
+    dialog.setWindowTitle(QApplication::applicationName());
+    dialog.setLabelText(text);
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+    dialog.setComboBoxEditable(false);
+    dialog.setComboBoxItems(choices);
+    if (!choices.isEmpty())
+        dialog.setTextValue(choices.first());
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    // Choices that read alike stand for the same answer.
+    return int(choices.indexOf(dialog.textValue()));
 }
 
 namespace {

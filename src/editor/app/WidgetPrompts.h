@@ -12,6 +12,9 @@ public:
     // A warning box: the plain words, and the driver's below them.
     void showFailure(const QString &text, const QString &detail) override;
     bool askYesNo(const QString &text) override;
+    // A box with the question above a list of the choices, the first one
+    // highlighted, and OK and Cancel.
+    int chooseOne(const QString &text, const QStringList &choices) override;
     QString openFileName(const QString &caption, const QString &folder, const QString &filter,
                          const FileDialogExtras &extras) override;
     QString saveFileName(const QString &caption, const QString &folder, const QString &filter,
