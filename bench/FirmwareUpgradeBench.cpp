@@ -84,25 +84,26 @@ Traffic upgradeTraffic(int imageBytes)
 {
     const int chunks = (imageBytes + 255) / 256;
     Traffic t;
-    t.sent = 1 + 4 + chunks * (2 + 5 + 2) + imageBytes + (2 + 5 + 10) + (2 + 5);
-    t.answers = 1 + 2 + chunks * 3 + 3 + 2;
+    t.sent = 1 + 2 + 4 + chunks * (2 + 5 + 2) + imageBytes + (2 + 5 + 10) + (2 + 5);
+    t.answers = 1 + 5 + 2 + chunks * 3 + 3 + 2;
     return t;
 }
 
 // The pauses of paced transfer: 1 ms after command, address and record
 // bytes, 20 ms (100 ms for Go) before each answer, 0.1 ms after data bytes,
-// and the quiet line watched after the answers to the synchronisation, the
-// version record and both of Go's.
+// and the quiet line watched after the answers to the synchronisation, Get
+// ID, the version record and both of Go's.
 double pacedPausesMs(int imageBytes)
 {
     const int chunks = (imageBytes + 255) / 256;
     const double quiet = BootloaderProtocol::QuietMs;
     const double sync = 1 + quiet;
+    const double getId = (2 + 20) + quiet;
     const double erase = (2 + 20) * 2;
     const double perChunk = (2 + 20) + (5 + 20) + 1 + 0.1 * 256;
     const double record = (2 + 20) + (5 + 20) + (10 + 20) + quiet;
     const double go = (2 + 100) + (5 + 100) + 2 * quiet;
-    return sync + erase + chunks * perChunk - (chunks * 256.0 - imageBytes) * 0.1 + record + go + 10;
+    return sync + getId + erase + chunks * perChunk - (chunks * 256.0 - imageBytes) * 0.1 + record + go + 10;
 }
 
 void upgradeOnSimulator(benchmark::State &state, BootloaderProtocol::Transfer transfer)

@@ -143,6 +143,7 @@ int FlashTool::flash(const Request &request)
                             m_session.clock());
     // No Connect has synchronised with this bootloader.
     upgrade.synchroniseFirst = true;
+    upgrade.onChipId = [](std::uint16_t id) { out(QStringLiteral("Chip ID: ") + hex(id, 4)); };
     ProgressBar bar;
     upgrade.onChunk = [&bar](int index) { bar.show(index); };
     FirmwareUpgrade::Options options;

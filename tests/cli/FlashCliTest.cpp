@@ -55,6 +55,7 @@ TEST(FlashCli, WritesTheImageInBothTransfersAndThePedalRunsIt)
         const ProgramRun flash = sombrant(QStringList{"--port", sim.path(), "flash"} + c.arguments);
         EXPECT_EQ(flash.exitCode, 0) << flash.err.toStdString();
         EXPECT_TRUE(flash.err.contains("Firmware Upgrade Complete, device will now restart")) << flash.err.toStdString();
+        EXPECT_EQ(flash.out, "Chip ID: 0x0410\n");
         const ProgramRun status = sombrant({"--port", sim.path(), "status"});
         EXPECT_EQ(status.exitCode, 0) << status.err.toStdString();
         EXPECT_TRUE(status.out.startsWith(c.firmware)) << status.out.toStdString();
@@ -66,8 +67,8 @@ TEST(FlashCli, WritesTheImageInBothTransfersAndThePedalRunsIt)
 
 TEST(FlashCli, ExitsOneWhenAStepIsRefusedAndTwoForABadRequest)
 {
-    // Bootloader frames: 1 the sync, 2-3 the erase, chunk 5's data is 6 + 3 x 5.
-    Simulator sim({"--bootloader", "--no-pacing", "--fault", "nack=21"});
+    // Bootloader frames: 1 the sync, 2 Get ID, 3-4 the erase, chunk 5's data is 7 + 3 x 5.
+    Simulator sim({"--bootloader", "--no-pacing", "--fault", "nack=22"});
     ASSERT_FALSE(sim.path().isEmpty());
     const ProgramRun failed = sombrant({"--port", sim.path(), "flash", "--fast"});
     EXPECT_EQ(failed.exitCode, 1);
@@ -79,6 +80,20 @@ TEST(FlashCli, ExitsOneWhenAStepIsRefusedAndTwoForABadRequest)
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     const QString log = sim.log();
     EXPECT_EQ(log.count("bootloader: Go to 08000000"), 1) << log.toStdString();
+
+    // A bootloader of another chip: its ID printed and named, nothing erased.
+    Simulator other({"--bootloader", "--no-pacing", "--fault", "chip-id=0414"});
+    ASSERT_FALSE(other.path().isEmpty());
+    const ProgramRun refused = sombrant({"--port", other.path(), "flash"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "Chip ID: 0x0414\n");
+    EXPECT_TRUE(refused.err.contains("Firmware upgrade failed: the bootloader reports chip ID 0x0414, and the pedal's "
+                                     "firmware is built for chip ID 0x0410 (128 KiB of flash, 20 KiB of RAM). "
+                                     "Nothing was erased."))
+        << refused.err.toStdString();
+    const QString otherLog = other.log();
+    EXPECT_TRUE(otherLog.contains("bootloader: Get ID")) << otherLog.toStdString();
+    EXPECT_FALSE(otherLog.contains("erase")) << otherLog.toStdString();
 
     struct Bad {
         QStringList arguments;
@@ -119,8 +134,8 @@ TEST(FlashCli, ExitsOneWhenAStepIsRefusedAndTwoForABadRequest)
 // A bootloader that misbehaves at one step: flash fails with that step named
 // and exit status 1, never saying the upgrade is complete; the next run, on
 // the same bootloader wherever the failure left it, completes. Frames: 1 the
-// sync, 2-3 the erase, then three for each chunk (command, address, data):
-// chunk 2's data is 12, the version record's data 21.
+// sync, 2 Get ID, 3-4 the erase, then three for each chunk (command, address,
+// data): chunk 2's data is 13, the version record's data 22.
 TEST(FlashCli, AFaultAtAStepFailsItNamedAndTheNextRunRecovers)
 {
     QTemporaryDir dir;
@@ -133,20 +148,20 @@ TEST(FlashCli, AFaultAtAStepFailsItNamedAndTheNextRunRecovers)
     };
     const Case cases[] = {
         // An ACK before the answer, seen before the frame is complete.
-        {{"stray-ack=12"}, false, "a stray byte 0x79 before the answer to chunk 2 at 0x08000200"},
+        {{"stray-ack=13"}, false, "a stray byte 0x79 before the answer to chunk 2 at 0x08000200"},
         // The frame refused, a stray ACK before its NACK.
-        {{"stray-ack=12", "nack=12"}, true, "a second answer byte 0x1F after chunk 2 at 0x08000200"},
+        {{"stray-ack=13", "nack=13"}, true, "a second answer byte 0x1F after chunk 2 at 0x08000200"},
         // The version record refused 5 ms after a stray ACK: seen before
         // the upgrade is called complete.
-        {{"stray-ack=21", "late-nack=21:5"}, true, "a second answer byte 0x1F after the version record at 0x0801FC00"},
-        {{"dup-ack=21"}, false, "a second answer byte 0x79 after the version record at 0x0801FC00"},
+        {{"stray-ack=22", "late-nack=22:5"}, true, "a second answer byte 0x1F after the version record at 0x0801FC00"},
+        {{"dup-ack=22"}, false, "a second answer byte 0x79 after the version record at 0x0801FC00"},
         // An address accepted, its answer garbled or lost: the bootloader
         // waits for the data frame.
-        {{"garble=5"}, false, "answer 0x7B instead of an acknowledge for the address of chunk 0 at 0x08000000"},
-        {{"silent=5"}, true, "no answer within 1 s for the address of chunk 0 at 0x08000000"},
+        {{"garble=6"}, false, "answer 0x7B instead of an acknowledge for the address of chunk 0 at 0x08000000"},
+        {{"silent=6"}, true, "no answer within 1 s for the address of chunk 0 at 0x08000000"},
         // Refused after the deadline: the NACK comes while the next run
         // synchronises.
-        {{"late-nack=12"}, true, "no answer within 1 s for chunk 2 at 0x08000200"},
+        {{"late-nack=13"}, true, "no answer within 1 s for chunk 2 at 0x08000200"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.faults.join(' ').toStdString());

@@ -37,7 +37,7 @@ constexpr int Firmware = 7;
 // the bootloader answers for step i is i + 1 (the synchronisation is 1).
 QStringList stepNames()
 {
-    QStringList names{"the synchronisation byte", "the erase command", "the global erase"};
+    QStringList names{"the synchronisation byte", "the Get ID command", "the erase command", "the global erase"};
     for (int i = 0; i < 5; ++i) {
         const QString address = QStringLiteral("%1").arg(0x08000000 + 256 * i, 8, 16, QLatin1Char('0')).toUpper();
         const QString chunk = QStringLiteral("chunk %1 at 0x%2").arg(i).arg(address);
@@ -49,12 +49,12 @@ QStringList stepNames()
     return names;
 }
 
-// The steps the table strikes: the erase, the first, a middle and the last
-// chunk (command, address, data), the version record and Go.
-const int StruckSteps[] = {1, 2, 3, 4, 5, 9, 10, 11, 15, 16, 17, 18, 19, 20, 21, 22};
-constexpr int GlobalErase = 2;
-constexpr int VersionRecord = 20;
-constexpr int GoCommand = 21;
+// The steps the table strikes: Get ID, the erase, the first, a middle and
+// the last chunk (command, address, data), the version record and Go.
+const int StruckSteps[] = {1, 2, 3, 4, 5, 6, 10, 11, 12, 16, 17, 18, 19, 20, 21, 22, 23};
+constexpr int GlobalErase = 3;
+constexpr int VersionRecord = 21;
+constexpr int GoCommand = 22;
 
 QString transferName(Transfer transfer)
 {
@@ -205,8 +205,8 @@ TEST_F(BootloaderFaultTest, EveryFaultAtEveryStepFailsThatStepAndASecondRunCompl
 // The synchronisation takes one odd answer in its stride: it goes on until
 // the bootloader is seen in its command phase, so a fault there once costs
 // nothing. A fault on every answer fails it, named; a stray ACK that comes
-// with every command byte looks like a fresh synchronisation, and the erase
-// command after it finds out.
+// with every command byte looks like a fresh synchronisation, and Get ID
+// after it finds out.
 TEST_F(BootloaderFaultTest, TheSynchronisationOutlastsOneOddAnswerAndNamesOnesThatLast)
 {
     struct Lasting {
@@ -220,8 +220,8 @@ TEST_F(BootloaderFaultTest, TheSynchronisationOutlastsOneOddAnswerAndNamesOnesTh
         {"dup-ack=%1+", "no acknowledge for the synchronisation byte", nullptr},
         {"garble=%1+", "answer 0x1D instead of an acknowledge for the synchronisation byte", nullptr},
         {"silent=%1+", "no answer within 1 s for the synchronisation byte, nor for the filler bytes after it", nullptr},
-        {"stray-ack=%1+", "a stray byte 0x1F before the answer to the erase command",
-         "no acknowledge for the erase command"},
+        {"stray-ack=%1+", "a stray byte 0x1F before the answer to the Get ID command",
+         "no acknowledge for the Get ID command"},
     };
     for (const Transfer transfer : {Transfer::Paced, Transfer::Fast}) {
         for (const Fault &fault : Faults) {

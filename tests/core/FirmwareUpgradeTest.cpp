@@ -69,10 +69,10 @@ QByteArray image(int number)
 }
 
 // What the host sends for a whole upgrade, built from the frame layout:
-// global erase, every chunk's write, the version record and Go.
+// Get ID, global erase, every chunk's write, the version record and Go.
 QByteArray expectedStream(const QByteArray &bytes, int number)
 {
-    QByteArray s = hex("43BCFF00");
+    QByteArray s = hex("02FD43BCFF00");
     for (int offset = 0; offset < bytes.size(); offset += 256) {
         const std::uint32_t address = 0x08000000u + std::uint32_t(offset);
         s += hex("31CE");
@@ -259,9 +259,9 @@ TEST_F(FirmwareUpgradeTest, UpgradesEveryImageInBothTransfers)
                       transfer == Transfer::Fast ? std::vector<int>({2, 0}) : std::vector<int>());
             EXPECT_EQ(pedal.wire().framingErrors(), 0);
             if (transfer == Transfer::Fast) {
-                // One write per frame: erase (2), chunks (3 each), record (3), Go (2).
+                // One write per frame: Get ID, erase (2), chunks (3 each), record (3), Go (2).
                 const int chunks = (bytes.size() + 255) / 256;
-                EXPECT_EQ(driver.writes.size(), 2 + 3 * chunks + 3 + 2);
+                EXPECT_EQ(driver.writes.size(), 1 + 2 + 3 * chunks + 3 + 2);
             } else {
                 EXPECT_EQ(driver.writes.size(), driver.sent().size());
             }
@@ -284,16 +284,16 @@ TEST_F(FirmwareUpgradeTest, SendsTheEdgeChunksOfFirmware8AsFramed)
     ASSERT_EQ(upgrade.upgrade({}).outcome(), PedalResult::Outcome::Done);
     const QByteArray bytes = image(8);
     const QByteArray sent = driver.sent();
-    // Erase, then the first chunk's header and its full data frame.
-    EXPECT_EQ(sent.left(4 + 7), hex("43BCFF00") + hex("31CE0800000008"));
-    const QByteArray first = sent.mid(11, 258);
+    // Get ID, erase, then the first chunk's header and its full data frame.
+    EXPECT_EQ(sent.left(2 + 4 + 7), hex("02FD43BCFF00") + hex("31CE0800000008"));
+    const QByteArray first = sent.mid(13, 258);
     EXPECT_EQ(std::uint8_t(first.at(0)), 0xFF);
     EXPECT_EQ(first.mid(1, 256), bytes.left(256));
     std::uint8_t check = 0xFF;
     for (char c : bytes.left(256))
         check ^= std::uint8_t(c);
     EXPECT_EQ(std::uint8_t(first.at(257)), check);
-    EXPECT_EQ(sent.mid(11 + 258, 7), hex("31CE0800010009"));
+    EXPECT_EQ(sent.mid(13 + 258, 7), hex("31CE0800010009"));
     // The last chunk: 32 bytes at 0x0800C600, then the record and Go.
     const QByteArray tail = hex("31CE0801FC00F5") + hex("0700000000000000080F") + hex("21DE0800000008");
     ASSERT_TRUE(sent.endsWith(tail));
@@ -305,7 +305,8 @@ TEST_F(FirmwareUpgradeTest, SendsTheEdgeChunksOfFirmware8AsFramed)
     // The log: the image, its chunks, and each step's answer.
     const QStringList &lines = log.lines;
     for (const char *line : {"Firmware Version: 8", "Firmware_8", "Firmware num of bytes: 50720", "num of chunks: 198",
-                             "num of bytes last chunk: 32", "chunk 198 size: 32", "Start Erase Command",
+                             "num of bytes last chunk: 32", "chunk 198 size: 32", "SEND GET ID COMMAND",
+                             "received: 01 04 10 79", "Chip ID: 0x0410", "Start Erase Command",
                              "Start Write Command", "SEND GO COMMAND"})
         EXPECT_TRUE(lines.contains(line)) << line;
     const qsizetype at = lines.indexOf("Address: 0800C600");
@@ -334,20 +335,21 @@ TEST_F(FirmwareUpgradeTest, AFailedStepStopsTheUpgradeAndARetryCompletes)
         const char *message;
         QByteArray lastSent;
     };
-    // Bootloader frames: 1 the sync at Connect, 2-3 the erase, then three for
-    // each chunk (command, address, data): chunk 17's data is frame 57.
+    // Bootloader frames: 1 the sync at Connect, 2 Get ID, 3-4 the erase, then
+    // three for each chunk (command, address, data): chunk 17's data is frame
+    // 58. Get ID's answer is five bytes, the erase's two, each chunk's three.
     const Case cases[] = {
         {"NACK for chunk 17", {}, 0, 40'000, "Firmware upgrade failed: no acknowledge for chunk 17 at 0x08001100", {}},
         {"silent erase", {}, 0, 40'000'000,
-         "Firmware upgrade failed: no answer within 35 s for the global erase", hex("43BCFF00")},
-        {"garbled answer to chunk 3", {}, 2 + 3 * 3 + 3, 40'000,
+         "Firmware upgrade failed: no answer within 35 s for the global erase", hex("02FD43BCFF00")},
+        {"garbled answer to chunk 3", {}, 5 + 2 + 3 * 3 + 3, 40'000,
          "Firmware upgrade failed: answer 0x42 instead of an acknowledge for chunk 3 at 0x08000300", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         connectToBootloader();
         if (QByteArray(c.name).startsWith("NACK"))
-            pedal.pedal().faults().nack.first = 57;
+            pedal.pedal().faults().nack.first = 58;
         pedal.pedal().bootloader().setTiming({20'000, c.massEraseUs});
         driver.answerBytes = 0;
         driver.garbleAnswerByte = c.garbleAnswerByte;
@@ -361,13 +363,13 @@ TEST_F(FirmwareUpgradeTest, AFailedStepStopsTheUpgradeAndARetryCompletes)
         // Nothing after the failing step: the stream ends with it.
         if (QByteArray(c.name).startsWith("NACK")) {
             const QByteArray stream = expectedStream(image(8), 8);
-            const int upToChunk17 = 4 + 17 * (7 + 258) + 7 + 258;
+            const int upToChunk17 = 6 + 17 * (7 + 258) + 7 + 258;
             EXPECT_EQ(sent, stream.left(upToChunk17));
         } else if (QByteArray(c.name).startsWith("silent")) {
             EXPECT_EQ(sent, c.lastSent);
         } else {
             const QByteArray stream = expectedStream(image(8), 8);
-            EXPECT_EQ(sent, stream.left(4 + 4 * (7 + 258)));
+            EXPECT_EQ(sent, stream.left(6 + 4 * (7 + 258)));
         }
         EXPECT_TRUE(upgrade.synchroniseFirst);
 
@@ -383,6 +385,61 @@ TEST_F(FirmwareUpgradeTest, AFailedStepStopsTheUpgradeAndARetryCompletes)
         EXPECT_EQ(versionByte(), 8);
         EXPECT_FALSE(upgrade.synchroniseFirst);
         connection.Disconnect();
+    }
+}
+
+// Get ID comes between the synchronisation and the erase. Any answer but
+// the pedal's chip, 0x0410, stops the upgrade there: nothing after Get ID is
+// sent and the flash is as it was. A second run on the right answer erases.
+TEST_F(FirmwareUpgradeTest, AskedForItsChipIdTheBootloaderMustNameThePedalsBeforeTheErase)
+{
+    struct Case {
+        const char *name;
+        QStringList faults;
+        int loseAnswerByte;  // of Get ID's five: ACK, count, ID high, ID low, ACK
+        int garbleAnswerByte;
+        const char *message;
+    };
+    const char *failed = "Firmware upgrade failed: ";
+    const Case cases[] = {
+        {"another chip", {"chip-id=0414"}, 0, 0,
+         "the bootloader reports chip ID 0x0414, and the pedal's firmware is built for chip ID 0x0410 (128 KiB of "
+         "flash, 20 KiB of RAM). Nothing was erased."},
+        {"refused", {"nack=2"}, 0, 0, "no acknowledge for the Get ID command"},
+        {"silence", {"silent=2"}, 0, 0, "no answer within 1 s for the Get ID command"},
+        {"a byte short", {}, 4, 0, "only 4 of the 5 bytes of the answer within 1 s for the Get ID command"},
+        {"a count not 1", {}, 0, 2, "an answer to the Get ID command announcing 67 bytes of chip ID instead of 2"},
+        {"no closing ACK", {}, 0, 5, "answer 0x42 instead of the closing acknowledge for the Get ID command"},
+        {"an answer byte too many", {"dup-ack=2:5"}, 0, 0, "a second answer byte 0x79 after the Get ID command"},
+    };
+    for (const Transfer transfer : {Transfer::Paced, Transfer::Fast}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(transfer == Transfer::Fast ? "fast" : "paced", c.name).toStdString());
+            connectToBootloader();
+            QString error;
+            ASSERT_TRUE(pedal.pedal().faults().apply(c.faults, &error)) << error.toStdString();
+            driver.answerBytes = 0;
+            driver.loseAnswerByte = c.loseAnswerByte;
+            driver.garbleAnswerByte = c.garbleAnswerByte;
+            // Flash that an erase would change.
+            pedal.pedal().state().flash.replace(0, 1024, QByteArray(1024, '\x11'));
+            const QByteArray flashBefore = pedal.pedal().state().flash;
+            EXPECT_EQ(upgrade.upgradeImage(image(8), 8, {transfer, false}).outcome(), PedalResult::Outcome::Failed);
+            EXPECT_EQ(prompts.messages, QStringList({failed + QString::fromLatin1(c.message)}));
+            EXPECT_EQ(driver.sent(), hex("02FD"));
+            EXPECT_TRUE(pedal.pedal().state().flash == flashBefore);
+
+            pedal.pedal().faults() = PedalFaults{};
+            driver.loseAnswerByte = 0;
+            driver.garbleAnswerByte = 0;
+            driver.writes.clear();
+            clock.sleep(2000);  // a late answer has come and gone
+            const QByteArray small = startable(QByteArray(600, '\x5A'));
+            EXPECT_EQ(upgrade.upgradeImage(small, 8, {transfer, false}).outcome(), PedalResult::Outcome::Done)
+                << upgrade.lastError.toStdString();
+            EXPECT_EQ(flash(600), small);
+            connection.Disconnect();
+        }
     }
 }
 

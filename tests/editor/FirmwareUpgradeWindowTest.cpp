@@ -97,8 +97,8 @@ TEST_F(FirmwareUpgradeWindowTest, UpgradesAndReturnsTheMainWindowToNormalUse)
 
 TEST_F(FirmwareUpgradeWindowTest, AFailedUpgradeCanBeRunAgain)
 {
-    // Bootloader frames: 1 the sync, 2-3 the erase, chunk 5's data is 6 + 3 x 5.
-    openUpgradeWindow({"nack=21"});
+    // Bootloader frames: 1 the sync, 2 Get ID, 3-4 the erase, chunk 5's data is 7 + 3 x 5.
+    openUpgradeWindow({"nack=22"});
     TformMain &w = *windows->formMain;
     TformFirmwareUpgrade &f = window();
     f.btnUpgradeFirmware->click();
@@ -144,10 +144,10 @@ TEST_F(FirmwareUpgradeWindowTest, AnUnplugMidUpgradeGivesOneBoxAndDisconnectsEve
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-// Bootloader frames for the two tests below: 1 the sync, 2-3 the erase,
-// chunk 5's address is 5 + 3 x 5. Its answer is lost: the bootloader has
-// accepted the address and waits for a data frame, up to 258 bytes.
-constexpr const char *AddressUnanswered = "silent=20";
+// Bootloader frames for the two tests below: 1 the sync, 2 Get ID, 3-4 the
+// erase, chunk 5's address is 6 + 3 x 5. Its answer is lost: the bootloader
+// has accepted the address and waits for a data frame, up to 258 bytes.
+constexpr const char *AddressUnanswered = "silent=21";
 constexpr const char *AddressFailure =
     "Firmware upgrade failed: no answer within 1 s for the address of chunk 5 at 0x08000500";
 

@@ -297,6 +297,12 @@ TEST(PedalFaults, TextFormsAndTheirErrors)
     EXPECT_TRUE(f.noAnswer.covers(8) && !f.noAnswer.covers(9));
     ASSERT_TRUE(f.apply(QStringLiteral("late-nack=2:300"), &error));
     EXPECT_EQ(f.lateNackUs, 300'000);
+    // Get ID's product ID, in hexadecimal.
+    EXPECT_FALSE(f.chipId.has_value());
+    ASSERT_TRUE(f.apply(QStringLiteral("chip-id=0x0414"), &error)) << error.toStdString();
+    EXPECT_EQ(f.chipId, std::optional<std::uint16_t>(0x0414));
+    ASSERT_TRUE(f.apply(QStringLiteral("chip-id=41a"), &error)) << error.toStdString();
+    EXPECT_EQ(f.chipId, std::optional<std::uint16_t>(0x041A));
 
     struct Bad {
         const char *text;
@@ -316,6 +322,10 @@ TEST(PedalFaults, TextFormsAndTheirErrors)
         {"split-reply=:300", "split-reply"},
         {"split-reply=2:3:4", "pause \"3:4\""},
         {"bogus", "unknown fault"},
+        {"chip-id", "chip-id=HEX"},
+        {"chip-id=12345", "\"12345\""},
+        {"chip-id=+41", "\"+41\""},
+        {"chip-id=0x", "\"0x\""},
     };
     for (const Bad &b : bads) {
         SCOPED_TRACE(b.text);
@@ -327,6 +337,7 @@ TEST(PedalFaults, TextFormsAndTheirErrors)
         EXPECT_EQ(f.splitGapUs, before.splitGapUs);
         EXPECT_EQ(f.lateNackUs, before.lateNackUs);
         EXPECT_EQ(f.lateNack.first, before.lateNack.first);
+        EXPECT_EQ(f.chipId, before.chipId);
     }
 }
 

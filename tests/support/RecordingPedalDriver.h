@@ -10,8 +10,8 @@
 #include <deque>
 #include <functional>
 
-// The simulated pedal's driver, with every write kept as it went out, a
-// line fault that replaces one answer byte read by the host, and a line that
+// The simulated pedal's driver, with every write kept as it went out, line
+// faults that replace or lose one answer byte read by the host, and a line that
 // hands answer bytes on late, as a USB serial chip holding a short answer
 // until its latency timer runs out does.
 class RecordingPedalDriver final : public FtDriver {
@@ -60,9 +60,14 @@ public:
                 m_held.pop_front();
             }
         }
-        for (std::uint32_t i = 0; i < bytesRead; ++i)
-            if (++answerBytes == garbleAnswerByte)
-                buffer[i] = 0x42;
+        std::uint32_t kept = 0;
+        for (std::uint32_t i = 0; i < bytesRead; ++i) {
+            ++answerBytes;
+            if (answerBytes == loseAnswerByte)
+                continue;
+            buffer[kept++] = answerBytes == garbleAnswerByte ? 0x42 : buffer[i];
+        }
+        bytesRead = kept;
         return status;
     }
     FtStatus write(FtHandle handle, const std::uint8_t *buffer, std::uint32_t toWrite,
@@ -94,6 +99,7 @@ public:
     QList<int> parities;
     int answerBytes = 0;
     int garbleAnswerByte = 0;  // the n-th answer byte read is replaced by 0x42; 0 = off
+    int loseAnswerByte = 0;    // the n-th answer byte read never reaches the host; 0 = off
     // Answer bytes reach the host this many ms (of `now`) after they arrived.
     int lateBy = 0;
     std::function<std::int64_t()> now;

@@ -158,7 +158,11 @@ bool BootloaderProtocol::nothingWaiting(const QString &what)
 
 bool BootloaderProtocol::expectAck(int timeoutMs, const QString &what)
 {
-    const std::optional<QByteArray> answer = m_line.takeAnswer(timeoutMs, AnswerLimit);
+    return isAck(m_line.takeAnswer(timeoutMs, AnswerLimit), timeoutMs, what);
+}
+
+bool BootloaderProtocol::isAck(const std::optional<QByteArray> &answer, int timeoutMs, const QString &what)
+{
     m_log.PrintToConsole(QStringLiteral("num of bytes received: ") + QString::number(answer ? answer->size() : 0));
     const QString text = answer && !answer->isEmpty() ? hexDigits(std::uint8_t(answer->at(0)), 2) : QString();
     m_log.PrintToConsole(QStringLiteral("received: ") + text);
@@ -310,6 +314,52 @@ bool BootloaderProtocol::failSync(const QByteArray &answer)
     if (answer.size() > 1)
         return fail(QStringLiteral("a second answer byte 0x%1 after %2").arg(hexDigits(std::uint8_t(answer.at(1)), 2), what));
     return fail(QStringLiteral("no command phase confirmed after %1 rounds of %2").arg(SyncRounds).arg(what));
+}
+
+std::optional<std::uint16_t> BootloaderProtocol::read_chip_id()
+{
+    m_failure.clear();
+    m_log.PrintToConsole(QStringLiteral("SEND GET ID COMMAND"));
+    const QString what = QStringLiteral("the Get ID command");
+    // Its first byte alone: the rest of the answer follows it.
+    if (!send(commandFrame(GetId), Pace::Command, SettleMs, what)
+        || !isAck(m_line.readBytes(1, CommandTimeoutMs), CommandTimeoutMs, what))
+        return std::nullopt;
+    // After the ACK: the count of ID bytes less one, the ID high byte first,
+    // and the closing ACK. What does not fit that is not taken for an ID.
+    const std::optional<QByteArray> rest = m_line.readBytes(4, CommandTimeoutMs);
+    if (!rest) {
+        lineFailed(what);
+        return std::nullopt;
+    }
+    m_log.PrintToConsole(QStringLiteral("received: ") + toHexText(*rest, ' '));
+    if (!rest->isEmpty() && rest->at(0) != char(1)) {
+        const auto count = std::uint8_t(rest->at(0));
+        // An acknowledge where the count belongs is an answer byte too many.
+        fail(count == Ack || count == Nack
+                 ? QStringLiteral("a second answer byte 0x%1 after %2").arg(hexDigits(count, 2), what)
+                 : QStringLiteral("an answer to %1 announcing %2 bytes of chip ID instead of 2")
+                       .arg(what)
+                       .arg(int(count) + 1));
+        return std::nullopt;
+    }
+    if (rest->size() < 4) {
+        fail(QStringLiteral("only %1 of the 5 bytes of the answer within %2 s for %3")
+                 .arg(rest->size() + 1)
+                 .arg(CommandTimeoutMs / 1000)
+                 .arg(what));
+        return std::nullopt;
+    }
+    if (std::uint8_t(rest->at(3)) != Ack) {
+        fail(QStringLiteral("answer 0x%1 instead of the closing acknowledge for %2")
+                 .arg(hexDigits(std::uint8_t(rest->at(3)), 2), what));
+        return std::nullopt;
+    }
+    if (!expectQuiet(what))
+        return std::nullopt;
+    const auto id = std::uint16_t(std::uint8_t(rest->at(1)) << 8 | std::uint8_t(rest->at(2)));
+    m_log.PrintToConsole(QStringLiteral("Chip ID: 0x") + hexDigits(id, 4));
+    return id;
 }
 
 bool BootloaderProtocol::erase_flash()

@@ -11,9 +11,9 @@ class D2XXUnit;
 class LogSink;
 class PauseClock;
 
-// The microcontroller's USART bootloader, from the host's side: Erase Memory
-// (global erase), Write Memory, Read Memory and Go, each step answered by ACK
-// 0x79 or NACK 0x1F, over a line paced or fast (BootloaderLine).
+// The microcontroller's USART bootloader, from the host's side: Get ID, Erase
+// Memory (global erase), Write Memory, Read Memory and Go, each step answered
+// by ACK 0x79 or NACK 0x1F, over a line paced or fast (BootloaderLine).
 //
 // Every step waits for its answer with a deadline (CommandTimeoutMs, or
 // EraseTimeoutMs for the global erase) and succeeds only on exactly one
@@ -33,6 +33,7 @@ public:
     static constexpr std::uint8_t Sync = 0x7F;
     static constexpr std::uint8_t Ack = 0x79;
     static constexpr std::uint8_t Nack = 0x1F;
+    static constexpr std::uint8_t GetId = 0x02;
     static constexpr std::uint8_t WriteMemory = 0x31;
     static constexpr std::uint8_t ReadMemory = 0x11;
     static constexpr std::uint8_t EraseMemory = 0x43;
@@ -72,6 +73,10 @@ public:
     // hexadecimal digits: "79" (synchronised now), "1F" (found in its
     // command phase), on failure the last byte received, or empty.
     QString syncAnswer() const { return m_syncAnswer; }
+    // Get ID (02 FD): the product ID the bootloader's answer names (ACK, a
+    // count of 1, the ID's two bytes, ACK), logged as "Chip ID: 0x0410";
+    // nullopt when the answer is anything else or extra bytes follow it.
+    std::optional<std::uint16_t> read_chip_id();
     // Erase Memory with the global erase code (43 BC, then FF 00).
     bool erase_flash();
     // Write Memory of chunk `index` (1 to 256 bytes) at `address`: command,
@@ -108,6 +113,8 @@ private:
     bool nothingWaiting(const QString &what);
     // Waits up to timeoutMs for the answer to `what` and logs it; true on ACK alone.
     bool expectAck(int timeoutMs, const QString &what);
+    // Logs `answer`, awaited up to timeoutMs for `what`; true on ACK alone.
+    bool isAck(const std::optional<QByteArray> &answer, int timeoutMs, const QString &what);
     // Watches the line QuietMs after the answer to `what`; false on any byte.
     bool expectQuiet(const QString &what);
     bool send_write_command(const QString &what);

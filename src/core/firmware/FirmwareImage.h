@@ -26,6 +26,11 @@ public:
     // The RAM the pedal's images use: 20 KiB; their stack starts at its end.
     static constexpr std::uint32_t RamBase = 0x20000000;
     static constexpr std::uint32_t RamEnd = 0x20005000;
+    // The one chip the images are built for, as its bootloader's Get ID
+    // names it: the medium-density line, 128 KiB of flash in 1 KiB pages
+    // (the version record fills the last page) and 20 KiB of RAM. Other
+    // lines have less flash or RAM, or 2 KiB pages and other peripherals.
+    static constexpr std::uint16_t ChipId = 0x0410;
 
     // The firmware numbers carried, oldest first: N for each resource
     // FIRMWARE_N, the only place they are stated.

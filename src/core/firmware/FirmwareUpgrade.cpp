@@ -112,6 +112,23 @@ PedalResult FirmwareUpgrade::run(const FirmwareImage &image, int number,
         return failed();
     if (synchroniseFirst && !protocol.synchronise())
         return failed();
+    // The images are built for one chip: a bootloader of any other gets
+    // nothing erased or written.
+    const std::optional<std::uint16_t> chip = protocol.read_chip_id();
+    if (!chip)
+        return failed();
+    if (onChipId)
+        onChipId(*chip);
+    if (*chip != FirmwareImage::ChipId) {
+        synchroniseFirst = true;
+        lastError = QStringLiteral("Firmware upgrade failed: the bootloader reports chip ID 0x%1, and the pedal's "
+                                   "firmware is built for chip ID 0x%2 (128 KiB of flash, 20 KiB of RAM). "
+                                   "Nothing was erased.")
+                        .arg(hexDigits(*chip, 4), hexDigits(FirmwareImage::ChipId, 4));
+        m_log.PrintToConsole(lastError);
+        m_prompts.showMessage(lastError);
+        return PedalResult::failed(lastError);
+    }
     if (!protocol.erase_flash())
         return failed();
 

@@ -17,9 +17,11 @@ class UserPrompts;
 // bootloader, which must already be synchronised (the upgrade-mode Connect)
 // or is synchronised first (`synchroniseFirst`, and always after a failure).
 //
-// A run is: load and chunk the image, erase, write every chunk, read it
-// back when asked, write the version record, tell the user the pedal will
-// restart, and Go. It stops at the first step not answered by one ACK alone:
+// A run is: load and chunk the image, ask the bootloader for its chip ID
+// (any but the one the images are built for stops the run before the erase),
+// erase, write every chunk, read it back when asked, write the version
+// record, tell the user the pedal will restart, and Go. It stops at the
+// first step not answered as it must be (one ACK alone, or Get ID's answer):
 // the user is told "Firmware upgrade failed: " and what failed, nothing more
 // is sent, and the pedal stays in its bootloader, wherever in its protocol
 // the failure left it; the next run synchronises first and finds it there.
@@ -56,6 +58,8 @@ public:
 
     // Told the number of chunks, then each chunk's index before it is written,
     // and the number of chunks once all are written and recorded.
+    // Told the chip ID the bootloader reports, before anything is erased.
+    std::function<void(std::uint16_t id)> onChipId;
     std::function<void(int chunks)> onChunkCount;
     std::function<void(int index)> onChunk;
     // Replace the line's pause after each data byte and its sleep between

@@ -235,13 +235,15 @@ QByteArray PedalBootloader::handleCommand()
         a.append(char(Ack));
         m_log.understood(QStringLiteral("bootloader: Get Version"));
         return a;
-    case Command::GetId:
+    case Command::GetId: {
+        const std::uint16_t id = m_faults.chipId.value_or(ProductId);
         a.append(char(0x01));
-        a.append(char(ProductId >> 8));
-        a.append(char(ProductId & 0xFF));
+        a.append(char(id >> 8));
+        a.append(char(id & 0xFF));
         a.append(char(Ack));
         m_log.understood(QStringLiteral("bootloader: Get ID"));
         return a;
+    }
     case Command::ReadMemory:
     case Command::Go:
     case Command::WriteMemory:

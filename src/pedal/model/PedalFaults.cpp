@@ -140,6 +140,23 @@ bool PedalFaults::apply(const QString &text, QString *error)
         return splitReply(t, &splitParts, &splitGapUs, error);
     if (named(t, QStringLiteral("unplug")))
         return numberAfter(t, QStringLiteral("unplug"), -1, 1, &unplugAfterMessages, error);
+    if (named(t, QStringLiteral("chip-id"))) {
+        // Up to four hexadecimal digits, with or without 0x.
+        QString digits = t.mid(8);
+        if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+            digits = digits.mid(2);
+        bool ok = !digits.isEmpty() && digits.size() <= 4;
+        for (const QChar c : digits)
+            ok = ok && QStringLiteral("0123456789abcdefABCDEF").contains(c);
+        if (!ok) {
+            *error = QStringLiteral("fault \"chip-id\": \"%1\" is not a product ID of 1 to 4 hexadecimal digits "
+                                    "(chip-id=HEX)")
+                         .arg(t.mid(8));
+            return false;
+        }
+        chipId = std::uint16_t(digits.toUInt(nullptr, 16));
+        return true;
+    }
     *error = QStringLiteral("unknown fault \"%1\" (known: %2)").arg(t, helpText());
     return false;
 }
@@ -160,5 +177,5 @@ QString PedalFaults::helpText()
         "stray-ack=K (an ACK before its answer), dup-ack=K[:MS] (a second ACK MS ms after its answer, "
         "default 0), garble=K (its answer with a bit flipped), silent=K (no answer); garbled-status, "
         "short-status[=N values], split-reply[=PARTS[:GAP_MS]] (default 2 parts, 250 ms apart), "
-        "unplug=K (after the K-th message)");
+        "unplug=K (after the K-th message), chip-id=HEX (Get ID names another chip, e.g. 0414)");
 }

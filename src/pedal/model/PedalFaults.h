@@ -3,12 +3,14 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 // Faults the simulated pedal can be told to show, for tests and for trying
 // the editor against a misbehaving pedal. Each has a text form, used on the
 // command line: "silent", "nack=K", "late-nack=K[:MS]", "stray-ack=K",
 // "dup-ack=K[:MS]", "garble=K", "silent=K", "garbled-status",
-// "short-status[=N]", "split-reply[=PARTS[:GAP_MS]]", "unplug=K".
+// "short-status[=N]", "split-reply[=PARTS[:GAP_MS]]", "unplug=K",
+// "chip-id=HEX".
 //
 // The bootloader's faults strike the K-th frame it answers, counted from
 // power-up (the sync byte is 1; a command with its complement, an address,
@@ -42,6 +44,7 @@ struct PedalFaults {
     int splitParts = 1;                  // every answer arrives in this many pieces
     std::int64_t splitGapUs = DefaultSplitGapUs;  // pause between the pieces
     int unplugAfterMessages = 0;         // unplugged after the K-th message understood; 0 = off
+    std::optional<std::uint16_t> chipId; // the product ID Get ID answers, for another chip's bootloader
 
     // Applies one fault in its text form; false with a message on bad text.
     bool apply(const QString &text, QString *error);
