@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TerminalWords.h"
 #include "device/HexText.h"
 
 #include <QString>
@@ -7,7 +8,7 @@
 #include <cstdio>
 
 // What the tool prints: results on standard output, one line each, errors on
-// standard error; both flushed, so a script reading them line by line sees
+// standard error in the terminal's words (TerminalWords); both flushed, so a script reading them line by line sees
 // each as it is written.
 
 inline void out(const QString &line)
@@ -18,7 +19,7 @@ inline void out(const QString &line)
 
 inline void err(const QString &line)
 {
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", TerminalWords::forTerminal(line).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 

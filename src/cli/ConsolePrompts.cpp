@@ -1,4 +1,5 @@
 #include "ConsolePrompts.h"
+#include "TerminalWords.h"
 
 #include <QtGlobal>
 #include <cstdio>
@@ -28,8 +29,9 @@ bool ConsolePrompts::standardInputIsTerminal()
 
 void ConsolePrompts::showMessage(const QString &text)
 {
-    messages << text;
-    printError(text);
+    const QString words = TerminalWords::forTerminal(text);
+    messages << words;
+    printError(words);
 }
 
 void ConsolePrompts::showFailure(const QString &text, const QString &detail)
@@ -39,8 +41,9 @@ void ConsolePrompts::showFailure(const QString &text, const QString &detail)
         showMessage(detail);
 }
 
-bool ConsolePrompts::askYesNo(const QString &text)
+bool ConsolePrompts::askYesNo(const QString &question)
 {
+    const QString text = TerminalWords::forTerminal(question);
     switch (m_confirmation) {
     case Confirmation::Given:
         PrintToConsole(text + QStringLiteral(" [--yes]"));

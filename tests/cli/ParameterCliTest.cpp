@@ -136,8 +136,8 @@ TEST(ParameterCli, StoreAsksThePersonAtTheTerminal)
         const char *says;
     };
     const Case cases[] = {
-        {"y\n", 0, 200 << 13, "Save Parameters to pedal? [y/N]"},
-        {"YES\n", 0, 200 << 13, "Save Parameters to pedal? [y/N]"},
+        {"y\n", 0, 200 << 13, "Store the values on the pedal? [y/N]"},
+        {"YES\n", 0, 200 << 13, "Store the values on the pedal? [y/N]"},
         {"n\n", 1, 0x600000, "Nothing stored: the answer was No"},
         {"\n", 1, 0x600000, "Nothing stored: the answer was No"},
     };

@@ -1,0 +1,45 @@
+#include "TerminalWords.h"
+
+namespace {
+
+// Longer phrases first: a shorter one may be part of a longer one.
+constexpr TerminalWords::Phrase Phrases[] = {
+    {"If it happens again, choose Disconnect, unplug the pedal for a moment and Connect again.",
+     "If it happens again, unplug the pedal for a moment and run the command again."},
+    {"Check that it is plugged in, then choose Scan and Connect again.",
+     "Check that it is plugged in, then run sombrant list to see it and run the command again, with --serial "
+     "if several are listed."},
+    {"plug it in again and choose Scan.", "plug it in again and run sombrant list."},
+    {"Close any other program that uses it, then choose Connect again.",
+     "Close any other program that uses it, then run the command again."},
+    {"before the next Connect.", "before the next command."},
+    {"The pedal is not connected. Choose Connect first.",
+     "The pedal is not connected. Run the command again."},
+    {"Choose Disconnect, then Connect again.", "Run the command again."},
+    {"Check the USB cable and choose Connect again.", "Check the USB cable and run the command again."},
+    {" found, click Connect", " found"},
+    {"press Request first", "run sombrant status first"},
+    {"No effect is chosen: click one in the effect list, then Upload Selected.",
+     "No effect is named: give its name as the effect list names it (\"Sombrant MK3 0010\"), or --file FILE."},
+    {"Save Parameters to pedal?", "Store the values on the pedal?"},
+};
+
+}  // namespace
+
+QString TerminalWords::forTerminal(const QString &text)
+{
+    QString words = text;
+    for (const Phrase &p : Phrases)
+        words.replace(QLatin1String(p.window), QLatin1String(p.terminal));
+    return words;
+}
+
+const TerminalWords::Phrase *TerminalWords::begin()
+{
+    return std::begin(Phrases);
+}
+
+const TerminalWords::Phrase *TerminalWords::end()
+{
+    return std::end(Phrases);
+}
