@@ -2,7 +2,9 @@
 #include "FullFileSystem.h"
 #include "LocalHttpServer.h"
 #include "ProgramFileVersion.h"
+#include "ReadOnlyFolder.h"
 #include "RecordingLauncher.h"
+#include "TestUpdaterKey.h"
 #include "app/TformMain.h"
 #include "updates/TformNewVersionMsg.h"
 #include "updates/UpdateLauncher.h"
@@ -68,16 +70,18 @@ protected:
     }
 
     // The editor with the test's server (none when configured is false), the
-    // recording launcher, and its program file in a temporary folder.
-    void startWithServer(bool configured = true)
+    // recording launcher, the test key, and its program file in a temporary
+    // folder (or in folder).
+    void startWithServer(bool configured = true, const QString &folder = QString())
     {
         transport = std::make_unique<D2XXUnit>(*activeDriver, prompts);
         UpdateSettings updates;
         updates.server = configured ? server.address() : QString();
         updates.transferTimeoutMs = 2000;
         updates.launcher = &launcher;
-        updates.editorProgram = QDir(programFolder.path()).filePath("sombrant-editor");
+        updates.editorProgram = QDir(folder.isEmpty() ? programFolder.path() : folder).filePath("sombrant-editor");
         updates.tempFolder = tempFolder.path();
+        updates.updaterTrust = TestUpdaterKey::trust();
         windows = std::make_unique<EditorWindows>(
             EditorServices{*transport, prompts, relay, clock, documentsPath, updates}, relay);
     }
@@ -369,6 +373,32 @@ TEST_F(UpdateMenuTest, UpdateNowWithoutAnUpdaterKeepsTheEditorOpen)
     EXPECT_TRUE(newVersionWindow().isVisible());
     EXPECT_TRUE(main().menuUpdateNow->isEnabled()) << "and can try again";
     EXPECT_TRUE(logLines().contains("Local updater not found, proceed with download...")) << logLines().join('|');
+}
+
+// An editor installed by the package manager: Update Now names the package
+// and the version the check found, and fetches and starts nothing.
+TEST_F(UpdateMenuTest, UpdateNowInAFolderItCannotWriteNamesThePackage)
+{
+    ReadOnlyFolder system;
+    if (const char *why = system.unavailable())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(writeProgramWithVersion(system.filePath("Sombrant_Win_Updater.exe"), 1, 2));
+    ASSERT_TRUE(system.lock());
+    server.serveText(kVersionPath, "1.1");
+    server.serveText("/download/update/Sombrant_Win_Updater_Version.php", "1.3");
+    startWithServer(true, system.path());
+    main().show();
+    runCheck();
+    ASSERT_TRUE(main().menuUpdateNow->isEnabled()) << "the version check stays";
+
+    main().menuUpdateNow->trigger();
+
+    EXPECT_EQ(prompts.boxes, QStringList{"This editor was installed by the system's package manager. Update it "
+                                         "there: the package sombrant-editor, version 1.1 is available."});
+    EXPECT_TRUE(prompts.questions.isEmpty());
+    EXPECT_EQ(server.requestedPaths(), QStringList{kVersionPath});
+    EXPECT_TRUE(launcher.starts.isEmpty());
+    EXPECT_TRUE(main().isVisible()) << "the editor runs on";
 }
 
 }  // namespace

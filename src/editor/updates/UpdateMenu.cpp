@@ -118,8 +118,8 @@ void UpdateMenu::LaunchUpdate()
     ProgramLauncher &launcher = m_settings.launcher ? *m_settings.launcher : m_systemLauncher;
 
     UpdaterRefresh refresh(m_updaterRequests, m_log, m_prompts, launcher,
-                           QFileInfo(editorProgram).absolutePath());
-    UpdateLauncher update(m_prompts, refresh, launcher, tempFolder, editorProgram);
+                           QFileInfo(editorProgram).absolutePath(), m_settings.updaterTrust);
+    UpdateLauncher update(m_prompts, refresh, launcher, tempFolder, editorProgram, newAppVersion);
     if (update.LaunchUpdate() != UpdateLauncher::Outcome::Started)
         return;
     // The updater replaces the editor's files: the editor ends once it runs.
