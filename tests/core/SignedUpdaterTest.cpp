@@ -115,6 +115,7 @@ const SignedCase kSignedCases[] = {
     {"NoSignature", {404, "Not Found", "<html>not here</html>", {}, false}, true,
      "the server has no signature for the updater (" + kSignatureAddress + ": HTTP 404 Not Found)"},
     {"TruncatedSignature", whole(kSigned.left(32)), true, "the updater's signature is 32 bytes long, not 64"},
+    {"SignatureOneByteLonger", whole(kSigned + '\0'), true, "the updater's signature is longer than 64 bytes"},
     {"EndlessSignature", flood(), true, "the updater's signature is longer than 64 bytes"},
     {"PlainHttp", whole(kSigned), false, "the updater is taken only from an https address, not from %server"
                                          + QString(kUpdaterPath)},
