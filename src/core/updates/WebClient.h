@@ -31,7 +31,7 @@ public:
     struct Limits {
         // Without a byte moving (QNetworkRequest::setTransferTimeout).
         int transferTimeoutMs = DefaultTransferTimeoutMs;
-        // For the whole of get() and of download(), from the request on.
+        // For the whole of get() and of fetch(), from the request on.
         int answerDeadlineMs = DefaultAnswerDeadlineMs;
         int downloadDeadlineMs = DefaultDownloadDeadlineMs;
         qint64 maxDownloadBytes = DefaultMaxDownloadBytes;
