@@ -72,8 +72,6 @@ public:
     // Declined when the user cancelled: device_serial_number is then empty,
     // so nothing is opened and nothing is sent.
     PedalResult choosePedal(const ChosenPedal &memory, const LabelSink &showDeviceName);
-    // The devices of the last listing (start-up or Scan).
-    const QList<ListedDevice> &listed() const { return m_listed; }
     // Opens device_serial_number and sets the line; in firmware upgrade mode
     // (Communication::firmware_upgrade_mode) then synchronises with the
     // bootloader (BootloaderProtocol::synchronise, which finds it wherever an
@@ -115,5 +113,6 @@ private:
     LogSink &m_log;
     UserPrompts &m_prompts;
     bool m_open = false;
+    // The devices of the last listing (start-up or Scan).
     QList<ListedDevice> m_listed;
 };
