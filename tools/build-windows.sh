@@ -8,8 +8,9 @@
 #                                     install, run and uninstall it under Wine
 #   tools/build-windows.sh --qt-only  only make sure the cross Qt is in the cache
 #
-# The cross Qt lives in a cache folder outside the checkout, one subfolder per
-# Qt version and recipe (the files in tools/windows/), made once and reused:
+# The cross Qt, and OpenSSL's libcrypto for the updater's signature, live in a
+# cache folder outside the checkout, one subfolder per version and recipe (the
+# files in tools/windows/), made once and reused:
 #   SOMBRANT_WINDOWS_CACHE  the cache folder (default ~/.cache/sombrant-windows)
 #   SOMBRANT_WINDOWS_PREBUILT  a folder holding a prebuilt Qt and GoogleTest
 #       (default ../shared/toolchains/windows beside the checkout); used only
@@ -29,7 +30,7 @@ for arg in "$@"; do
         --test) run_tests=1 ;;
         --package) make_package=1 ;;
         --qt-only) qt_only=1 ;;
-        -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "build-windows.sh: unknown option $arg (try --help)" >&2; exit 2 ;;
     esac
 done
@@ -53,7 +54,7 @@ fi
 # --- The cross Qt, keyed by its version and the recipe that makes it.
 CACHE=${SOMBRANT_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/sombrant-windows}
 RECIPE_FILES="mingw64-posix.cmake configure-qtbase.sh qtbase-mingw-nodirect2d.patch prebuilt.sha256"
-recipe_hash=$(cd "$RECIPE" && cat $RECIPE_FILES "$TOP/tools/windows/build-qt.sh" | sha256sum | cut -c1-12)
+recipe_hash=$(cd "$RECIPE" && cat $RECIPE_FILES build-qt.sh add-deb-src.sh | sha256sum | cut -c1-12)
 QT_CACHE=$CACHE/qt-$QT_VERSION-$recipe_hash
 PREBUILT=${SOMBRANT_WINDOWS_PREBUILT:-$TOP/../shared/toolchains/windows}
 
@@ -92,6 +93,23 @@ else
 fi
 [ "$qt_only" = 1 ] && exit 0
 
+# --- OpenSSL's libcrypto, for the updater's signature: made once per recipe.
+ssl_hash=$(cd "$RECIPE" && cat build-openssl.sh add-deb-src.sh mingw64-posix.cmake | sha256sum | cut -c1-12)
+SSL_CACHE=$CACHE/openssl-$ssl_hash
+if [ ! -f "$SSL_CACHE/complete" ]; then
+    started=$(seconds)
+    say "building OpenSSL's libcrypto for Windows from Debian's source (a few minutes)"
+    rm -rf "$SSL_CACHE.partial"
+    "$RECIPE/build-openssl.sh" "$SSL_CACHE.partial" "$CACHE/src"
+    echo "$(( $(seconds) - started )) s" > "$SSL_CACHE.partial/took"
+    touch "$SSL_CACHE.partial/complete"
+    rm -rf "$SSL_CACHE"
+    mv "$SSL_CACHE.partial" "$SSL_CACHE"
+    say "libcrypto ready in $(cat "$SSL_CACHE/took"): $SSL_CACHE"
+else
+    say "libcrypto from the cache: $SSL_CACHE"
+fi
+
 # --- Wine: one 64-bit prefix of our own, made once.
 export WINEARCH=win64 WINEPREFIX=${SOMBRANT_WINE_PREFIX:-$CACHE/wine-prefix} WINEDEBUG=-all
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -117,6 +135,7 @@ cmake -S . -B "$BUILD" -G Ninja \
     -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DGTest_DIR="$QT_CACHE/gtest-mingw/lib/cmake/GTest" \
+    -DOPENSSL_ROOT_DIR="$SSL_CACHE" -DOPENSSL_USE_STATIC_LIBS=TRUE \
     -DSOMBRANT_BUILD_BENCHMARKS=OFF \
     -DSOMBRANT_WINE_PREFIX="$WINEPREFIX" \
     >/dev/null

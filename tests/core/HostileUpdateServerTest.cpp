@@ -135,8 +135,6 @@ TEST_P(HostileUpdaterServer, KeepsTheEarlierDownloadWhole)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(earlier);
     }
-    if (c.error.isEmpty() && !UpdaterSignature::available())
-        GTEST_SKIP() << "this build cannot check the updater's signature, so it keeps no download";
     LocalHttpServer server;
     server.serve(kUpdaterPath, c.answer);
     server.serve("/download/update/Sombrant_Win_Updater.exe.sig",

@@ -43,8 +43,6 @@ const QString kMismatch = "the updater's signature does not match it: it was not
 
 TEST(UpdaterSignature, AcceptsOnlyTheKeysSignatureOfTheContent)
 {
-    if (!UpdaterSignature::available())
-        GTEST_SKIP() << "this build cannot check signatures";
     const struct {
         const char *name;
         QByteArray key, content, signature;
@@ -128,8 +126,6 @@ class SignedUpdater : public ::testing::TestWithParam<SignedCase> {};
 TEST_P(SignedUpdater, KeepsAndStartsOnlyWhatTheMakersSigned)
 {
     const SignedCase &c = GetParam();
-    if (!UpdaterSignature::available())
-        GTEST_SKIP() << "this build cannot check signatures";
     QTemporaryDir programFolder, tempFolder;
     ASSERT_TRUE(programFolder.isValid() && tempFolder.isValid());
     const QString installed = programFolder.filePath("Sombrant_Win_Updater.exe");

@@ -144,8 +144,6 @@ protected:
 TEST_P(UpdaterLaunch, RefreshesTheUpdaterAndStartsItWithTheTwoPaths)
 {
     const LaunchCase &c = GetParam();
-    if (c.downloaded && !UpdaterSignature::available())
-        GTEST_SKIP() << "this build cannot check the updater's signature, so it keeps no download";
     if (c.installed) {
         ASSERT_TRUE(writeProgramWithVersion(inProgramFolder("Sombrant_Win_Updater.exe"), c.installed->first,
                                             c.installed->second));

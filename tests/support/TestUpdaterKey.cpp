@@ -1,7 +1,5 @@
 #include "TestUpdaterKey.h"
 
-#if SOMBRANT_SIGNATURE_OPENSSL
-
 #include <openssl/evp.h>
 
 QByteArray TestUpdaterKey::sign(const QByteArray &content, const QByteArray &seed)
@@ -20,12 +18,3 @@ QByteArray TestUpdaterKey::sign(const QByteArray &content, const QByteArray &see
     EVP_PKEY_free(key);
     return signed_ && length == 64 ? signature : QByteArray();
 }
-
-#else
-
-QByteArray TestUpdaterKey::sign(const QByteArray &, const QByteArray &)
-{
-    return {};
-}
-
-#endif

@@ -10,22 +10,11 @@ ROOT=${1:?prefix root}; SRC=${2:?source cache}; KEPT=${3:?folder with qtserialpo
 HERE=$(cd "$(dirname "$0")" && pwd)
 QT=$ROOT/qt6-mingw
 JOBS=$(nproc)
-if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
 mkdir -p "$SRC"
 
-# qtbase: a deb-src entry beside the deb one, then apt-get source.
+# qtbase: apt-get source, with a deb-src entry beside the deb one.
 if ! ls "$SRC"/qt6-base-6.4.2*/ >/dev/null 2>&1; then
-    if ! apt-get source --print-uris qt6-base >/dev/null 2>&1; then
-        echo "adding a deb-src entry for bookworm"
-        $SUDO tee /etc/apt/sources.list.d/sombrant-deb-src.sources >/dev/null <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-        $SUDO apt-get update -qq
-    fi
+    "$HERE/add-deb-src.sh" qt6-base
     (cd "$SRC" && apt-get source -qq qt6-base=6.4.2+dfsg-10 2>/dev/null || apt-get source -qq qt6-base)
 fi
 QTBASE=$(ls -d "$SRC"/qt6-base-6.4.2*/ | head -n 1)

@@ -6,9 +6,8 @@
 // The makers' Ed25519 signature of an updater program: 64 bytes, detached,
 // published beside the program (its address + ".sig"), and checked against
 // a public key built into the editor (CMake SOMBRANT_UPDATER_KEY, 32 bytes
-// in hex). The check itself is left to a cryptography library, one backend
-// per platform: UpdaterSignature_openssl.cpp where the build found OpenSSL,
-// UpdaterSignature_unavailable.cpp, which accepts nothing, where it did not.
+// in hex). The check itself is left to a cryptography library: OpenSSL's
+// libcrypto (UpdaterSignature_openssl.cpp) on every platform.
 class UpdaterSignature {
 public:
     static constexpr qsizetype KeyBytes = 32;
@@ -16,8 +15,6 @@ public:
 
     // The key the build was given; the raw 32 bytes.
     static QByteArray builtInKey();
-    // Whether this build can check signatures at all.
-    static bool available();
 
     explicit UpdaterSignature(QByteArray publicKey = builtInKey());
 

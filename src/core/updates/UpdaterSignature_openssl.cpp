@@ -1,9 +1,5 @@
-// UpdaterSignature's check through OpenSSL's EVP interface, where the build
-// found OpenSSL (UpdaterSignature_unavailable.cpp holds the other case). The
-// build compiles every source file; this one holds code only then.
+// UpdaterSignature's check through OpenSSL's EVP interface.
 #include "updates/UpdaterSignature.h"
-
-#if SOMBRANT_SIGNATURE_OPENSSL
 
 #include <openssl/evp.h>
 
@@ -19,11 +15,6 @@ struct ContextFree {
 };
 
 }  // namespace
-
-bool UpdaterSignature::available()
-{
-    return true;
-}
 
 bool UpdaterSignature::checkEd25519(const QByteArray &publicKey, const QByteArray &content,
                                     const QByteArray &signature, QString *why)
@@ -48,5 +39,3 @@ bool UpdaterSignature::checkEd25519(const QByteArray &publicKey, const QByteArra
                           "or it was changed after signing");
     return false;
 }
-
-#endif
