@@ -9,6 +9,7 @@
 #include "RecordingLauncher.h"
 #include "RecordingLog.h"
 #include "ScriptedPrompts.h"
+#include "TestUpdaterKey.h"
 #include "app/CheckedFile.h"
 #include "params/PresetFile.h"
 #include "prefs/LookPreference.h"
@@ -47,12 +48,14 @@ struct Outcome {
 Outcome download(const QString &programFolder, int size)
 {
     LocalHttpServer server;
-    server.serveText("/download/update/Sombrant_Win_Updater.exe", QByteArray(size, 'u'));
+    const QByteArray updater(size, 'u');
+    server.serveText("/download/update/Sombrant_Win_Updater.exe", updater);
+    server.serveText("/download/update/Sombrant_Win_Updater.exe.sig", TestUpdaterKey::sign(updater));
     WebClient client(server.address());
     RecordingLog log;
     ScriptedPrompts prompts;
     RecordingLauncher launcher;
-    UpdaterRefresh refresh(client, log, prompts, launcher, programFolder);
+    UpdaterRefresh refresh(client, log, prompts, launcher, programFolder, TestUpdaterKey::trust());
     const bool downloaded = refresh.DownloadUpdater();
     return Outcome{downloaded, (prompts.messages + refresh.problems()).join('\n')};
 }
@@ -100,7 +103,7 @@ const SaveCase kSaveCases[] = {
     // Small enough to wait in the file's buffer until the flush.
     {"UpdaterDownloadSmall", "Sombrant_Win_Updater_Update.exe", "earlier download", 0, "Download failed: %1: ",
      [](const QString &programFolder) { return download(programFolder, 12'000); }},
-    // Written in pieces as it arrives; the disk fills up on the way.
+    // Written once its signature checks out; the disk fills up on the way.
     {"UpdaterDownloadLarge", "Sombrant_Win_Updater_Update.exe", "earlier download", 8192, "Download failed: %1: ",
      [](const QString &programFolder) { return download(programFolder, 200'000); }},
 };

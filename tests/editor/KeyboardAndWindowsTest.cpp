@@ -6,6 +6,7 @@
 #include "EditorFixture.h"
 
 #include "app/MainMenuBar.h"
+#include "app/MenuMnemonic.h"
 #include "app/TformMain.h"
 #include "app/TformPrint.h"
 #include "params/TformFXsettings.h"
@@ -43,19 +44,6 @@ protected:
     TformMain *main = nullptr;
 };
 
-// The letter after a single '&', or none.
-QChar mnemonicOf(const QString &text)
-{
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text.at(i) != QLatin1Char('&'))
-            continue;
-        if (text.at(i + 1) != QLatin1Char('&'))
-            return text.at(i + 1).toUpper();
-        ++i;  // "&&" is an ampersand
-    }
-    return {};
-}
-
 // Every item of `menu` and of its submenus, by the menu it is in.
 void collect(QMenu *menu, QList<QMenu *> &menus)
 {
@@ -74,7 +62,7 @@ TEST_F(KeyboardAndWindowsTest, EveryMenuItemHasAMnemonicOfItsOwn)
     QList<QMenu *> menus;
     QMap<QChar, QString> titles;
     for (QAction *title : main->menuBar()->actions()) {
-        const QChar letter = mnemonicOf(title->text());
+        const QChar letter = MenuMnemonic::letterOf(title->text());
         EXPECT_FALSE(letter.isNull()) << title->text().toStdString();
         EXPECT_FALSE(titles.contains(letter)) << title->text().toStdString() << " and " << titles[letter].toStdString();
         titles[letter] = title->text();
@@ -87,7 +75,7 @@ TEST_F(KeyboardAndWindowsTest, EveryMenuItemHasAMnemonicOfItsOwn)
         for (QAction *action : menu->actions()) {
             if (action->isSeparator())
                 continue;
-            const QChar letter = mnemonicOf(action->text());
+            const QChar letter = MenuMnemonic::letterOf(action->text());
             EXPECT_FALSE(letter.isNull()) << action->text().toStdString();
             items[letter] << action->text();
         }

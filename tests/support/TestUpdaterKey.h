@@ -15,7 +15,7 @@ public:
     static QByteArray publicKey() { return QByteArray::fromHex("4ff0e5b6c1728ca4d63a21492bcf4f12c9df47609846deab88664dda495963be"); }
 
     // The Ed25519 signature of content by the key whose seed is given (the
-    // test key's by default); empty where the build has no OpenSSL.
+    // test key's by default).
     static QByteArray sign(const QByteArray &content, const QByteArray &seed = privateSeed());
 
     // The test key, and plain http to the tests' server on 127.0.0.1.

@@ -1,5 +1,6 @@
 #include "app/MainMenuBar.h"
 
+#include "app/MenuMnemonic.h"
 #include "app/PedalCommandList.h"
 #include "app/TformMain.h"
 
@@ -18,19 +19,6 @@ QAction *addItem(QMenu *menu, const char *name, const QString &caption, bool ena
     action->setObjectName(QString::fromLatin1(name));
     action->setEnabled(enabled);
     return action;
-}
-
-// The letter after a single '&', upper case, or none.
-QChar mnemonicOf(const QString &text)
-{
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text.at(i) != QLatin1Char('&'))
-            continue;
-        if (text.at(i + 1) != QLatin1Char('&'))
-            return text.at(i + 1).toUpper();
-        ++i;  // "&&" is an ampersand
-    }
-    return {};
 }
 
 // A menu shows "&&" as one ampersand.
@@ -185,7 +173,7 @@ void MainMenuBar::showSerialNumbers(TformMain &w, const QStringList &serials)
     // digit of its serial number that no other item of the menu has.
     QList<QChar> taken;
     for (const QAction *action : w.menuInfo->actions())
-        taken << mnemonicOf(action->text());
+        taken << MenuMnemonic::letterOf(action->text());
     for (qsizetype i = 1; i < serials.size(); ++i) {
         const QString &serial = serials.at(i);
         QString text = caption + literal(serial);

@@ -8,6 +8,18 @@ QString MenuMnemonic::marked(const QString &caption, QChar letter)
     return caption.left(at) + QLatin1Char('&') + caption.mid(at);
 }
 
+QChar MenuMnemonic::letterOf(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != QLatin1Char('&'))
+            continue;
+        if (caption.at(i + 1) != QLatin1Char('&'))
+            return caption.at(i + 1).toUpper();
+        ++i;
+    }
+    return {};
+}
+
 QString MenuMnemonic::markedLast(const QString &caption)
 {
     if (caption.isEmpty())

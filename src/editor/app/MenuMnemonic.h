@@ -13,4 +13,7 @@ public:
     // caption with '&' before its last character: for captions that are
     // numbers, whose last digit tells them apart best ("1&0").
     static QString markedLast(const QString &caption);
+    // The letter after a single '&' of a caption, upper case, or none ("&&"
+    // is an ampersand).
+    static QChar letterOf(const QString &caption);
 };
