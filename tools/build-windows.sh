@@ -127,6 +127,9 @@ fi
 
 # --- The editor, sombrant and the tests.
 BUILD=${SOMBRANT_WINDOWS_BUILD:-build-windows}
+# libcrypto is named to CMake's FindOpenSSL outright: the cross toolchain
+# searches for libraries inside its own root only, and on MinGW the module
+# takes the library from LIB_EAY.
 say "configuring $BUILD"
 cmake -S . -B "$BUILD" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
@@ -135,7 +138,8 @@ cmake -S . -B "$BUILD" -G Ninja \
     -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DGTest_DIR="$QT_CACHE/gtest-mingw/lib/cmake/GTest" \
-    -DOPENSSL_ROOT_DIR="$SSL_CACHE" -DOPENSSL_USE_STATIC_LIBS=TRUE \
+    -DOPENSSL_INCLUDE_DIR="$SSL_CACHE/include" -DLIB_EAY="$SSL_CACHE/lib/libcrypto.a" \
+    -DOPENSSL_USE_STATIC_LIBS=TRUE \
     -DSOMBRANT_BUILD_BENCHMARKS=OFF \
     -DSOMBRANT_WINE_PREFIX="$WINEPREFIX" \
     >/dev/null
