@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTest>
 
 namespace {
@@ -178,7 +179,11 @@ TEST_F(LookTest, ALookReachesTheParameterWindowAlreadyOpen)
     // way round, its arc passes the top of the dial.
     RotaryDial *dial = fx.dialDry;
     ASSERT_FALSE(dial->isEnabled());
-    dial->setAngle(-45);
+    {
+        // Shown, not turned: no pedal is open to take a turn.
+        const QSignalBlocker quiet(dial);
+        dial->setAngle(-45);
+    }
     const QPoint top(dial->width() / 2, 4);
     for (int look : {3, 5, 1, 0}) {
         SCOPED_TRACE(look);

@@ -201,12 +201,12 @@ TEST_F(ParameterWindowTest, PitchListAndTrackingChecksSendTheirValues)
     EXPECT_EQ(fx->settings().value(slot::HarmonicPitch), 0x800000u);
 
     // Without a tuning, ticking a tracking function is refused with a word
-    // of why, and the pedal gets it off.
+    // of why, and nothing is sent: the box goes back to what the pedal has.
     fx->chkDominantNoteCut->click();
     EXPECT_EQ(prompts.messages, QStringList({TformFXsettings::NoTuningForCheckMessage}));
     EXPECT_FALSE(fx->chkDominantNoteCut->isChecked());
     EXPECT_EQ(live(0x001B), 0u);
-    EXPECT_TRUE(logLines().contains("write to DSP msg: 01001B00000000"));
+    EXPECT_TRUE(logLines().filter("01001B").isEmpty());
 
     fx->cmbGuitarTuning->setCurrentIndex(1);
     prompts.messages.clear();

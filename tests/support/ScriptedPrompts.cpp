@@ -39,6 +39,17 @@ int ScriptedPrompts::chooseOne(const QString &text, const QStringList &choices)
     return answer;
 }
 
+int ScriptedPrompts::askOneOf(const QString &text, const QStringList &answers)
+{
+    oneOfQuestions << text;
+    oneOfAnswerLists << answers;
+    if (oneOfAnswers.empty())
+        return int(answers.size()) - 1;
+    const int answer = oneOfAnswers.front();
+    oneOfAnswers.pop_front();
+    return answer;
+}
+
 QString ScriptedPrompts::openFileName(const QString &caption, const QString &folder,
                                       const QString &filter, const FileDialogExtras &extras)
 {

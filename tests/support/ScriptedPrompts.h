@@ -17,6 +17,10 @@ public:
     // A choice: its question joins `choiceQuestions` and its answers
     // `choiceLists`; answered from `choiceAnswers`, cancelled (-1) without one.
     int chooseOne(const QString &text, const QStringList &choices) override;
+    // A question with buttons: its text joins `oneOfQuestions` and its
+    // answers `oneOfAnswerLists`; answered from `oneOfAnswers`, else by the
+    // way out (the last answer).
+    int askOneOf(const QString &text, const QStringList &answers) override;
     QString openFileName(const QString &caption, const QString &folder, const QString &filter,
                          const FileDialogExtras &extras) override;
     QString saveFileName(const QString &caption, const QString &folder, const QString &filter,
@@ -44,6 +48,9 @@ public:
     QStringList choiceQuestions;
     QList<QStringList> choiceLists;
     std::deque<int> choiceAnswers;
+    QStringList oneOfQuestions;
+    QList<QStringList> oneOfAnswerLists;
+    std::deque<int> oneOfAnswers;
     std::deque<QString> fileAnswers;
     // Called while an information box is "open", e.g. to check what a nested
     // handler sees.

@@ -39,6 +39,14 @@ public:
         Q_UNUSED(choices);
         return -1;
     }
+    // A question answered by pressing one of `answers`, in order; the last
+    // is the way out (Cancel), which closing the box takes too. The index of
+    // the answer; prompts with nobody to ask take the way out.
+    virtual int askOneOf(const QString &text, const QStringList &answers)
+    {
+        Q_UNUSED(text);
+        return int(answers.size()) - 1;
+    }
     // File dialogs; an empty text means the user cancelled. filter is written
     // "Description (*.ext)|*.ext": description and pattern pairs split by "|".
     virtual QString openFileName(const QString &caption, const QString &folder,

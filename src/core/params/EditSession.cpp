@@ -47,10 +47,13 @@ void EditSession::forgetPedal()
 
 PedalResult EditSession::send(int slot, std::uint32_t value)
 {
+    const std::uint32_t was = m_fx.value(slot);
     m_fx.value(slot) = value;
     const PedalResult result = m_commands.sendParameter(m_fx, slot, value);
     if (result)
         m_live[std::size_t(slot)] = value;
+    else
+        m_fx.value(slot) = was;  // the pedal did not take it: the model keeps what it had
     notify();
     return result;
 }

@@ -54,6 +54,7 @@ public:
     // --- The flows: each value sent exactly, what went out taken as live ---
 
     // The hand set `slot` to `value`: taken into the model and sent live.
+    // A value the pedal did not take leaves the model as it was.
     PedalResult send(int slot, std::uint32_t value);
     // The model's values were shown (a status, a preset, an undo): the live
     // ones that differ from `before` go out, except those `keep` turns down.

@@ -148,6 +148,34 @@ std::uint16_t FXsettings::targetOf(int control, int entry) const
     return address(AssignableSlotsOfControl[std::size_t(control)][std::size_t(entry - 1)]);
 }
 
+void FXsettings::clearAssignments()
+{
+    for (assignable_parameter &p : assignable) {
+        p.is_assigned = false;
+        p.assigned_control = -1;
+    }
+}
+
+void FXsettings::assign(int slot, int control)
+{
+    assignable_parameter &p = assignable[std::size_t(slot - StandardParameterCount)];
+    p.is_assigned = true;
+    p.assigned_control = control;
+}
+
+void FXsettings::takeAssignments(const std::array<int, ControlCount> &entries)
+{
+    clearAssignments();
+    for (int k = 0; k < ControlCount; ++k) {
+        const int entry = entries[std::size_t(k)];
+        const bool named = entry > 0 && entry < assignmentEntryCount(k);
+        control_assigned[std::size_t(k)] = named;
+        // The remote footswitch takes a function, not a parameter.
+        if (named && k != RemoteControl)
+            assign(AssignableSlotsOfControl[std::size_t(k)][std::size_t(entry - 1)], k);
+    }
+}
+
 StatusShown FXsettings::takeStatus(const DeviceStatus &status, LogSink &log)
 {
     StatusShown shown;
@@ -156,10 +184,7 @@ StatusShown FXsettings::takeStatus(const DeviceStatus &status, LogSink &log)
     log.PrintToConsole(QStringLiteral("Footswitch Mode: ") + QString::number(footswitch_mode));
     shown.footswitch = FootswitchChoice::fromMode(footswitch_mode);
 
-    for (assignable_parameter &p : assignable) {
-        p.is_assigned = false;
-        p.assigned_control = -1;
-    }
+    clearAssignments();
     for (int k = 0; k < ControlCount; ++k) {
         const DeviceStatus::Assignment &a = status.assignments[std::size_t(k)];
         if (!a.assigned) {
@@ -177,9 +202,7 @@ StatusShown FXsettings::takeStatus(const DeviceStatus &status, LogSink &log)
         // list as it is.
         if (const std::optional<int> entry = entryForAddress(k, a.address)) {
             shown.assignmentEntries[std::size_t(k)] = *entry;
-            const int s = AssignableSlotsOfControl[std::size_t(k)][std::size_t(*entry - 1)];
-            assignable[std::size_t(s - StandardParameterCount)].is_assigned = true;
-            assignable[std::size_t(s - StandardParameterCount)].assigned_control = k;
+            assign(AssignableSlotsOfControl[std::size_t(k)][std::size_t(*entry - 1)], k);
         }
     }
 

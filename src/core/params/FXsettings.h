@@ -81,6 +81,9 @@ public:
     // assignable parameters sit on a control (is_assigned), the tuning and the
     // fifteen values, with their log lines. Returns what the window shows.
     StatusShown takeStatus(const DeviceStatus &status, LogSink &log);
+    // The pedal took an assignment of these list entries (Assign): from now
+    // on the parameters they name sit on those controls, and only there.
+    void takeAssignments(const std::array<int, ControlCount> &entries);
 
     using Values = std::array<std::uint32_t, ParameterSlotCount>;
     Values values() const;
@@ -114,5 +117,9 @@ public:
     std::uint16_t footswitch_mode = 0;
 
 private:
+    void clearAssignments();
+    // `slot` sits on `control` now.
+    void assign(int slot, int control);
+
     bool m_addressesKnown = false;
 };

@@ -1,5 +1,6 @@
 #include "app/EditorWindows.h"
 
+#include "app/EditorQuit.h"
 #include "app/LogRelay.h"
 #include "app/TformMain.h"
 #include "app/TformPrint.h"
@@ -34,6 +35,8 @@ EditorWindows::EditorWindows(EditorServices services, LogRelay &relay) : m_relay
     formMain->setParameterWindow(formFXsettings.get());
     // Owned by the main window, whose menu bar it joins.
     new EditMenu(*formMain, *formFXsettings);
+    // Owned by the main window, whose close ends the editor.
+    new EditorQuit(*formMain, *formFXsettings, services.prompts);
     formNewVersionMsg = std::make_unique<TformNewVersionMsg>();
     formMain->updates()->setNewVersionWindow(formNewVersionMsg.get());
     formUpdateUpdater = std::make_unique<TformUpdateUpdater>();

@@ -111,17 +111,36 @@ void MainMenuBar::buildWindowMenu(TformMain &w)
 {
     QMenu *menu = w.menuBar()->addMenu(QStringLiteral("&Window"));
     menu->setObjectName(QStringLiteral("menuWindow"));
-    QAction *main = addItem(menu, "menuShowMainWindow", QStringLiteral("&Main Window"), true);
-    // From any of the editor's windows, the parameter window above all,
-    // which has no menus of its own; a modal box still keeps it back.
-    main->setShortcut(QKeySequence(QString::fromLatin1(ShowMainWindowKeys)));
-    main->setShortcutContext(Qt::ApplicationShortcut);
-    QObject::connect(main, &QAction::triggered, &w, [&w] {
-        if (w.isMinimized())
-            w.showNormal();
-        w.raise();
-        w.activateWindow();
-    });
+    // Each item works from any of the editor's windows, the parameter window
+    // above all, which has no menus of its own; a modal box still keeps it back.
+    auto addWindow = [menu](const char *name, const QString &caption, const char *keys) {
+        QAction *item = addItem(menu, name, caption, true);
+        if (keys) {
+            item->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+            item->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        return item;
+    };
+    QAction *main = addWindow("menuShowMainWindow", QStringLiteral("&Main Window"), ShowMainWindowKeys);
+    QObject::connect(main, &QAction::triggered, &w, [&w] { bringForward(&w); });
+    QAction *parameters = addWindow("menuShowParameters", QStringLiteral("&Parameters"), ShowParametersKeys);
+    QObject::connect(parameters, &QAction::triggered, &w, &TformMain::showParameterWindow);
+    // Listed while it is open: it is opened only by its own keys.
+    QAction *console = addWindow("menuShowDebugConsole", QStringLiteral("&Debug Console"), nullptr);
+    console->setVisible(false);
+    QObject::connect(menu, &QMenu::aboutToShow, console,
+                     [&w, console] { console->setVisible(w.debugConsole() && w.debugConsole()->isVisible()); });
+    QObject::connect(console, &QAction::triggered, &w, [&w] { bringForward(w.debugConsole()); });
+}
+
+void MainMenuBar::bringForward(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }
 
 void MainMenuBar::listPedalCommands(TformMain &w, PedalCommandList &commands)

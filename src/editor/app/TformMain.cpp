@@ -13,6 +13,7 @@
 #include "device/Communication.h"
 #include "device/D2XXUnit.h"
 #include "firmware/FirmwareImage.h"
+#include "params/PendingMarks.h"
 #include "params/TformFXsettings.h"
 #include "prefs/LookMenu.h"
 #include "prefs/MidiChannelMenu.h"
@@ -257,33 +258,43 @@ void TformMain::request(const QString &step)
 void TformMain::setParameterWindow(TformFXsettings *window)
 {
     m_parameterWindow = window;
-    if (window)
-        window->setRequestInProgressFlag(&request_in_progress);
+    if (!window)
+        return;
+    window->setRequestInProgressFlag(&request_in_progress);
+    window->pending().markButtons(btnSetTuning, btnAssign, btnSetFootswitchMode);
+    connect(window, &TformFXsettings::changeRefused, this, [this](const QString &why) { m_statusLine->say(why); });
 }
 
-void TformMain::btnSaveParametersClick()
-{
-    if (m_parameterWindow)
-        m_statusLine->report(m_parameterWindow->storeParameters(), QStringLiteral("Stored on the pedal"));
-}
-
-void TformMain::btnAssignClick()
+PedalResult TformMain::btnSaveParametersClick()
 {
     if (!m_parameterWindow)
-        return;
-    // Not pressed again while the pedal writes its memory.
-    btnAssign->setEnabled(false);
-    const PedalResult result = m_parameterWindow->commands().assignControls(
-        m_parameterWindow->settings(), m_parameterWindow->assignmentEntries());
-    btnAssign->setEnabled(true);
-    m_statusLine->report(result, QStringLiteral("Controls assigned"));
+        return PedalResult::refused(QStringLiteral("No parameters to store"));
+    const PedalResult result = m_parameterWindow->storeParameters();
+    m_statusLine->report(result, QStringLiteral("Stored on the pedal"));
+    return result;
 }
 
-void TformMain::btnSetFootswitchModeClick()
+PedalResult TformMain::btnAssignClick()
 {
-    if (m_parameterWindow)
-        m_statusLine->report(m_parameterWindow->commands().setFootswitchMode(m_parameterWindow->footswitchChoice()),
-                             QStringLiteral("Footswitch mode set"));
+    if (!m_parameterWindow)
+        return PedalResult::refused(QStringLiteral("Nothing assigned"));
+    // Not pressed again while the pedal writes its memory.
+    btnAssign->setEnabled(false);
+    const PedalResult result = m_parameterWindow->assignControls();
+    btnAssign->setEnabled(true);
+    m_statusLine->report(result, QStringLiteral("Controls assigned"));
+    return result;
+}
+
+PedalResult TformMain::btnSetFootswitchModeClick()
+{
+    if (!m_parameterWindow)
+        return PedalResult::refused(QStringLiteral("No footswitch mode to set"));
+    const PedalResult result = m_parameterWindow->commands().setFootswitchMode(m_parameterWindow->footswitchChoice());
+    if (result)
+        m_parameterWindow->pending().sent(PendingMarks::Group::Footswitch);
+    m_statusLine->report(result, QStringLiteral("Footswitch mode set"));
+    return result;
 }
 
 void TformMain::btnUploadClick()
@@ -353,13 +364,17 @@ void TformMain::menuUploadTuningsDataClick()
     m_statusLine->report(m_tunings.uploadTuningData(), QStringLiteral("Tuning data uploaded"));
 }
 
-void TformMain::btnSetTuningClick()
+PedalResult TformMain::btnSetTuningClick()
 {
     // The parameter window's lists hold the tuning and the semitones.
-    if (m_parameterWindow)
-        m_statusLine->report(m_tunings.setTuning(m_parameterWindow->settings().current_tuning,
-                                                 m_parameterWindow->settings().semitones_variation),
-                             QStringLiteral("Tuning set"));
+    if (!m_parameterWindow)
+        return PedalResult::refused(QStringLiteral("No tuning to set"));
+    const PedalResult result = m_tunings.setTuning(m_parameterWindow->settings().current_tuning,
+                                                   m_parameterWindow->settings().semitones_variation);
+    if (result)
+        m_parameterWindow->pending().sent(PendingMarks::Group::Tuning);
+    m_statusLine->report(result, QStringLiteral("Tuning set"));
+    return result;
 }
 
 void TformMain::menuFirmwareUpgradeModeClick()
@@ -390,6 +405,21 @@ void TformMain::effetto_cliccato(int row)
     m_parameterWindow->set_parameter_controls_enabled(m_pedalOpen);
     if (!m_pedalOpen)
         m_statusLine->say(QString::fromUtf8(StatusLine::ParametersWithoutPedal));
+}
+
+void TformMain::showParameterWindow()
+{
+    if (!m_parameterWindow || lstEffects->count() == 0)
+        return;
+    if (!m_parameterWindow->isVisible()) {
+        const QList<QListWidgetItem *> shown = lstEffects->findItems(m_effects.selected_effect_name, Qt::MatchExactly);
+        const int row = !shown.isEmpty() ? lstEffects->row(shown.first()) : std::max(0, lstEffects->currentRow());
+        effetto_cliccato(row);
+    }
+    if (m_parameterWindow->isMinimized())
+        m_parameterWindow->showNormal();
+    m_parameterWindow->raise();
+    m_parameterWindow->activateWindow();
 }
 
 bool TformMain::move_up_or_down(int key)

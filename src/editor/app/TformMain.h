@@ -33,6 +33,7 @@ public:
 
     // The window that Ctrl+Shift+P shows; set once the Debug Console exists.
     void setDebugConsole(QWidget *console) { m_debugConsole = console; }
+    QWidget *debugConsole() const { return m_debugConsole; }
     // The parameter window an effect click opens; it reads request_in_progress.
     void setParameterWindow(TformFXsettings *window);
 
@@ -116,11 +117,12 @@ public slots:
     void btnRequestClick();
     // Reads the pedal as Request does; undo names the step `step`.
     void request(const QString &step);
-    void btnSaveParametersClick();
-    void btnAssignClick();
-    void btnSetFootswitchModeClick();
+    // Each of these says in the status line what it came to, and returns it.
+    PedalResult btnSaveParametersClick();
+    PedalResult btnAssignClick();
+    PedalResult btnSetFootswitchModeClick();
     void menuUploadTuningsDataClick();
-    void btnSetTuningClick();
+    PedalResult btnSetTuningClick();
     void btnUploadClick();
     void menuLoadAlgorithmFromFileClick();
     void UploadCheckTimerTimer();
@@ -128,6 +130,9 @@ public slots:
     void menuLoadPresetClick();
     void menuFirmwareUpgradeModeClick();
     void effetto_cliccato(int row);
+    // Window → Parameters: brings the parameter window forward, opening the
+    // effect it last showed (the highlighted one, the first) if it is closed.
+    void showParameterWindow();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 namespace {
@@ -74,6 +75,28 @@ int WidgetPrompts::chooseOne(const QString &text, const QStringList &choices)
         return -1;
     // Choices that read alike stand for the same answer.
     return int(choices.indexOf(dialog.textValue()));
+}
+
+int WidgetPrompts::askOneOf(const QString &text, const QStringList &answers)
+{
+    const OrdinaryCursor cursor;
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("questionBox"));
+    QList<QAbstractButton *> buttons;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        const bool wayOut = i == answers.size() - 1;
+        buttons << box.addButton(answers.at(i), wayOut ? QMessageBox::RejectRole
+                                                       : (i == 0 ? QMessageBox::AcceptRole
+                                                                 : QMessageBox::DestructiveRole));
+    }
+    if (buttons.isEmpty())
+        return -1;
+    box.setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
+    box.setEscapeButton(buttons.last());
+    box.exec();
+    const qsizetype answer = buttons.indexOf(box.clickedButton());
+    return int(answer < 0 ? buttons.size() - 1 : answer);
 }
 
 namespace {

@@ -15,6 +15,9 @@ public:
     // A box with the question above a list of the choices, the first one
     // highlighted, and OK and Cancel.
     int chooseOne(const QString &text, const QStringList &choices) override;
+    // A question box with one button per answer, the first the default and
+    // the last taken by Escape.
+    int askOneOf(const QString &text, const QStringList &answers) override;
     QString openFileName(const QString &caption, const QString &folder, const QString &filter,
                          const FileDialogExtras &extras) override;
     QString saveFileName(const QString &caption, const QString &folder, const QString &filter,

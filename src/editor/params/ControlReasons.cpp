@@ -1,5 +1,8 @@
 #include "params/ControlReasons.h"
 
+#include "params/EditSession.h"
+#include "params/ParameterSlots.h"
+
 #include <QWidget>
 
 void ControlReasons::say(QWidget *control, const QString &why)
@@ -17,7 +20,28 @@ void ControlReasons::say(QWidget *control, const QString &why)
 
 QString ControlReasons::assignedTo(const QString &control)
 {
-    return QStringLiteral("Assigned to %1: the pedal's %1 sets it. Choose Not Assigned in the %1 list to set "
-                          "it here.")
+    return QStringLiteral("Assigned to %1: the pedal's %1 sets it. Choose Not Assigned in the %1 list and "
+                          "press Assign to set it here.")
         .arg(control);
+}
+
+QString ControlReasons::why(const Facts &facts)
+{
+    QStringList lines;
+    if (facts.displayOnly)
+        lines << QString::fromUtf8(ShownFromPedal);
+    else if (!facts.pedalOpen)
+        lines << QString::fromUtf8(NoPedal);
+    else if (!facts.enabled)
+        lines << QString::fromUtf8(NotRead);
+    else if (facts.assignedTo >= 0)
+        lines << assignedTo(toQString(ControlNames[std::size_t(facts.assignedTo)]));
+    // What the pedal keeps of the value, and whether it is stored.
+    if (facts.slot >= 0 && !EditSession::keptByPedal(facts.slot))
+        lines << QString::fromUtf8(NotKept);
+    else if (facts.slot >= 0 && facts.edited)
+        lines << QString::fromUtf8(EditedNotStored);
+    if (!facts.waiting.isEmpty())
+        lines << facts.waiting;
+    return lines.join(QLatin1Char('\n'));
 }

@@ -29,6 +29,20 @@ public:
     // "Assigned to Control I: …"
     static QString assignedTo(const QString &control);
 
+    // What the window knows of one control.
+    struct Facts {
+        bool displayOnly = false;  // it only shows the pedal's value
+        bool pedalOpen = false;
+        bool enabled = false;
+        int assignedTo = -1;  // the pedal's control its parameter sits on
+        int slot = -1;        // the value it sets or shows
+        bool edited = false;  // that value is edited and not stored
+        QString waiting;      // a setting of it that is not sent yet
+    };
+    // Every reason that holds for it, one per line: why it cannot be used,
+    // what the pedal keeps of its value, what waits to be sent.
+    static QString why(const Facts &facts);
+
 private:
     QHash<const QWidget *, QString> m_hints;
 };

@@ -206,8 +206,8 @@ void ParameterControls::buildAssignments()
 
 void ParameterControls::buildFootswitch()
 {
-    makeLabel(QStringLiteral("Footswitch Short Press:"), QRect(15, 323, 160, LabelHeight));
-    makeLabel(QStringLiteral("Footswitch Long Press:"), QRect(13, 385, 160, LabelHeight));
+    lblShortPress = makeLabel(QStringLiteral("Footswitch Short Press:"), QRect(15, 323, 160, LabelHeight));
+    lblLongPress = makeLabel(QStringLiteral("Footswitch Long Press:"), QRect(13, 385, 160, LabelHeight));
     auto makeRadio = [this](const char *name, const QString &caption, int y) {
         auto *radio = new QRadioButton(caption, m_window);
         radio->setObjectName(QString::fromLatin1(name));
@@ -272,4 +272,36 @@ void ParameterControls::showValuesOf(const std::array<std::uint32_t, ParameterSl
         cmbVariableWavePitch->setCurrentIndex(int(pitch - harmonic_pitch_table.begin()));
     chkDominantNoteCut->setChecked(value(slot::DominantNotesCut) == 1);
     chkHighNoteCut->setChecked(value(slot::HighNotesCut) == 1);
+}
+
+void ParameterControls::showSettingsOf(const StatusShown &shown)
+{
+    if (shown.footswitch) {
+        // In the order the pedal's report has always been shown.
+        chkBypassShortPress->setChecked(!shown.footswitch->shortChangesPreset);
+        chkChangePresetLongPress->setChecked(!shown.footswitch->longBypasses);
+        chkBypassLongPress->setChecked(shown.footswitch->longBypasses);
+        chkChangePresetShortPress->setChecked(shown.footswitch->shortChangesPreset);
+    }
+    for (int k = 0; k < ControlCount; ++k) {
+        if (const std::optional<int> entry = shown.assignmentEntries[std::size_t(k)])
+            assignLists[std::size_t(k)]->setCurrentIndex(*entry);
+    }
+    if (shown.tuningEntry)
+        cmbGuitarTuning->setCurrentIndex(*shown.tuningEntry);
+    if (shown.semitoneEntry)
+        cmbSemitonesVariation->setCurrentIndex(*shown.semitoneEntry);
+}
+
+std::array<int, ControlCount> ParameterControls::assignmentEntries() const
+{
+    std::array<int, ControlCount> entries{};
+    for (int k = 0; k < ControlCount; ++k)
+        entries[std::size_t(k)] = std::max(0, assignLists[std::size_t(k)]->currentIndex());
+    return entries;
+}
+
+FootswitchChoice ParameterControls::footswitchChoice() const
+{
+    return {chkChangePresetShortPress->isChecked(), chkBypassLongPress->isChecked()};
 }

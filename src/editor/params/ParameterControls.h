@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/FXsettings.h"
 #include "params/ParameterSlots.h"
 
 #include <QHash>
@@ -32,6 +33,12 @@ public:
     // 0x402000), and the lists and switches show only their own values: the
     // caller keeps its change handlers out of it.
     void showValuesOf(const std::array<std::uint32_t, ParameterSlotCount> &values);
+    // Shows the footswitch, assignments, tuning and semitones a status gave;
+    // what it leaves out stays as it is.
+    void showSettingsOf(const StatusShown &shown);
+    // What the assignment lists and the footswitch's presses say now.
+    std::array<int, ControlCount> assignmentEntries() const;
+    FootswitchChoice footswitchChoice() const;
 
     RotaryDial *dialInputLevel = nullptr;
     RotaryDial *dialClipWave = nullptr;
@@ -56,6 +63,9 @@ public:
     QComboBox *cmbAssignCtrlTRE = nullptr;
     QComboBox *cmbAssignCtrlQUATTRO = nullptr;
     QComboBox *cmbAssignRemote = nullptr;
+    // The captions above the footswitch's two presses.
+    QLabel *lblShortPress = nullptr;
+    QLabel *lblLongPress = nullptr;
     QButtonGroup *FtswShortPress = nullptr;
     QButtonGroup *FtswLongPress = nullptr;
     QRadioButton *chkBypassShortPress = nullptr;

@@ -7,6 +7,7 @@
 #include "params/DialMapping.h"
 #include "params/EditMarks.h"
 #include "params/ParameterSlots.h"
+#include "params/PendingMarks.h"
 #include "params/PresetBrowser.h"
 #include "params/PresetFile.h"
 #include "prefs/ScrollingPage.h"
@@ -95,12 +96,15 @@ void TformFXsettings::FormCreate()
     btnCompare->setToolTip(QStringLiteral("Plays the sound the pedal stores, and back to the edited one (%1).")
                                .arg(QString::fromLatin1(CompareKeys)));
     m_marks = new EditMarks(*this, *this, m_edits);
+    m_pending = new PendingMarks(*this, *this);
+    connect(m_pending, &PendingMarks::changed, this, &TformFXsettings::showEdits);
 }
 
 void TformFXsettings::showEdits()
 {
     m_marks->show(canCompare());
-    explainControls();
+    if (m_pending)
+        explainControls();
     emit editsChanged();
 }
 
@@ -138,6 +142,7 @@ void TformFXsettings::pedalMayHaveChanged(const QString &effect)
     m_fx.reportedAlgorithm.clear();
     m_fx.forgetAddresses();
     m_edits.forgetPedal();
+    m_pending->forget();
     if (!effect.isEmpty() && m_effects.read_file_from_stream(EffectLibrary::format_resource_name(effect)))
         m_fx.read_parameter_addresses(m_effects.resource_lines.value(0));
     set_parameter_controls_enabled(m_controlsEnabled);
@@ -164,36 +169,21 @@ void TformFXsettings::set_parameter_controls_enabled(bool enabled)
 
 void TformFXsettings::explainControls()
 {
-    // The parameters that can sit on a control, by slot.
-    const QHash<const QWidget *, int> assignable{
-        {dialInputLevel, slot::InputLevel},           {cmbVariableWavePitch, slot::HarmonicPitch},
-        {dialClipWave, slot::WaveClip},               {chkDominantNoteCut, slot::DominantNotesCut},
-        {chkHighNoteCut, slot::HighNotesCut}};
     for (QWidget *control : m_page->content()->findChildren<QWidget *>()) {
         const bool operable = qobject_cast<QAbstractButton *>(control) || qobject_cast<QComboBox *>(control)
                               || qobject_cast<RotaryDial *>(control) || qobject_cast<OnOffSwitch *>(control);
         if (!operable)
             continue;
-        QString why;
-        if (m_displayOnly.contains(control))
-            why = QString::fromUtf8(ControlReasons::ShownFromPedal);
-        else if (!m_controlsEnabled)
-            why = QString::fromUtf8(ControlReasons::NoPedal);
-        else if (!control->isEnabled())
-            why = QString::fromUtf8(ControlReasons::NotRead);
-        else if (const int control_ = m_fx.assignedControl(assignable.value(control, -1)); control_ >= 0)
-            why = ControlReasons::assignedTo(toQString(ControlNames[std::size_t(control_)]));
-        // What the pedal keeps of the value, and whether it is stored.
-        if (const int shown = slotOf(control); shown >= 0) {
-            QString kept;
-            if (!EditSession::keptByPedal(shown))
-                kept = QString::fromUtf8(ControlReasons::NotKept);
-            else if (m_edits.edited(shown))
-                kept = QString::fromUtf8(ControlReasons::EditedNotStored);
-            if (!kept.isEmpty())
-                why = why.isEmpty() ? kept : why + QLatin1Char('\n') + kept;
-        }
-        m_reasons.say(control, why);
+        const int slot = slotOf(control);
+        ControlReasons::Facts facts;
+        facts.displayOnly = m_displayOnly.contains(control);
+        facts.pedalOpen = m_controlsEnabled;
+        facts.enabled = control->isEnabled();
+        facts.assignedTo = slot < 0 ? -1 : m_fx.assignedControl(slot);
+        facts.slot = slot;
+        facts.edited = slot >= 0 && m_edits.edited(slot);
+        facts.waiting = m_pending->reasonFor(control);
+        m_reasons.say(control, ControlReasons::why(facts));
     }
 }
 
@@ -203,6 +193,24 @@ bool TformFXsettings::lockedAgainstUser(int slot)
         return false;
     m_services.prompts.showMessage(QString::fromLatin1(AssignedLockMessage));
     return true;
+}
+
+bool TformFXsettings::handLocked(int slot, QWidget *control)
+{
+    if (!m_fx.isAssigned(slot) || requestInProgress())
+        return false;
+    // Said once for one drag or one held key: its further steps only go back.
+    const int gesture = m_gestures.gesture(control);
+    if ((gesture == 0 || gesture != m_refusedGesture) && lockedAgainstUser(slot))
+        m_refusedGesture = gesture;
+    refused(ControlReasons::assignedTo(toQString(ControlNames[std::size_t(m_fx.assignedControl(slot))])));
+    return true;
+}
+
+void TformFXsettings::refused(const QString &why)
+{
+    showControls();
+    emit changeRefused(why);
 }
 
 std::uint32_t TformFXsettings::send_dial_parameter(RotaryDial *dial, int slot)
@@ -223,16 +231,18 @@ void TformFXsettings::handChanged(int slot, std::uint32_t value, QWidget *contro
     if (comparing)
         m_edits.returnToEdited();
     const FXsettings::Values before = m_fx.values();
-    m_edits.send(slot, value);
+    const PedalResult sent = m_edits.send(slot, value);
     m_edits.record(toQString(ParameterTable[std::size_t(slot)].name), before, slot, m_gestures.gesture(control));
-    if (comparing)
+    if (!sent)
+        refused(sent.reason());
+    else if (comparing)
         showControls();
 }
 
 void TformFXsettings::dialChanged(RotaryDial *dial, int slot, bool lockable)
 {
     // A value being shown is not the user's: it goes out as it is, after.
-    if (m_showing || (lockable && lockedAgainstUser(slot)))
+    if (m_showing || (lockable && handLocked(slot, dial)))
         return;
     send_dial_parameter(dial, slot);
 }
@@ -269,7 +279,7 @@ void TformFXsettings::dialMinus2OctChange()
 
 void TformFXsettings::VariWavePitchOnChange()
 {
-    if (m_showing || lockedAgainstUser(slot::HarmonicPitch))
+    if (m_showing || handLocked(slot::HarmonicPitch, cmbVariableWavePitch))
         return;
     const int index = cmbVariableWavePitch->currentIndex();
     if (index < 0 || index >= PitchEntryCount)
@@ -279,13 +289,12 @@ void TformFXsettings::VariWavePitchOnChange()
 
 void TformFXsettings::trackingCheckChanged(QCheckBox *box, int slot)
 {
-    if (m_showing || lockedAgainstUser(slot))
+    if (m_showing || handLocked(slot, box))
         return;
-    // Ticking needs a tuning; unticking never does, so the box is cleared
-    // with one message.
+    // Ticking needs a tuning; unticking never does.
     if (box->isChecked() && cmbGuitarTuning->currentIndex() == NoTuningIndex) {
         m_services.prompts.showMessage(QString::fromLatin1(NoTuningForCheckMessage));
-        box->setChecked(false);
+        return refused(QString::fromLatin1(NoTuningForCheckMessage));
     }
     handChanged(slot, box->isChecked() ? 1 : 0, box);
 }
@@ -312,14 +321,18 @@ void TformFXsettings::cmbSemitonesVariationChange()
 
 void TformFXsettings::assignmentChanged(int control, QComboBox *list)
 {
-    m_fx.control_assigned[std::size_t(control)] = list->currentIndex() > 0;
-    if (control < 2 || control == RemoteControl || requestInProgress())
-        return;
-    // Controls III and IV take the tracking functions, which need a tuning.
-    if (list->currentIndex() > 0 && m_fx.current_tuning == NoTuningIndex) {
+    // Controls III and IV take the tracking functions, which need a tuning;
+    // refused, the list goes back to its entry before.
+    const bool tracking = control >= 2 && control != RemoteControl;
+    if (tracking && !requestInProgress() && !m_showing && list->currentIndex() > 0
+        && m_fx.current_tuning == NoTuningIndex) {
         m_services.prompts.showMessage(QString::fromLatin1(NoTuningForAssignMessage));
-        list->setCurrentIndex(0);
+        const QScopedValueRollback<bool> showing(m_showing, true);
+        list->setCurrentIndex(m_assignShown[std::size_t(control)]);
+        emit changeRefused(QString::fromLatin1(NoTuningForAssignMessage));
     }
+    m_assignShown[std::size_t(control)] = std::max(0, list->currentIndex());
+    m_fx.control_assigned[std::size_t(control)] = list->currentIndex() > 0;
 }
 
 void TformFXsettings::ControlUNOassignOnChange()
@@ -347,17 +360,15 @@ void TformFXsettings::RemoteAssignOnChange()
     assignmentChanged(RemoteControl, cmbAssignRemote);
 }
 
-std::array<int, ControlCount> TformFXsettings::assignmentEntries() const
+PedalResult TformFXsettings::assignControls()
 {
-    std::array<int, ControlCount> entries{};
-    for (int k = 0; k < ControlCount; ++k)
-        entries[std::size_t(k)] = std::max(0, assignLists[std::size_t(k)]->currentIndex());
-    return entries;
-}
-
-FootswitchChoice TformFXsettings::footswitchChoice() const
-{
-    return {chkChangePresetShortPress->isChecked(), chkBypassLongPress->isChecked()};
+    const std::array<int, ControlCount> entries = assignmentEntries();
+    const PedalResult result = m_commands.assignControls(m_fx, entries);
+    if (result) {
+        m_fx.takeAssignments(entries);
+        m_pending->sent(PendingMarks::Group::Assignments);
+    }
+    return result;
 }
 
 void TformFXsettings::showStatus(const ParameterCommands::Reading &reading, const QString &step)
@@ -381,21 +392,8 @@ void TformFXsettings::showStatus(const ParameterCommands::Reading &reading, cons
 
     const StatusShown shown = m_fx.takeStatus(status, m_services.log);
     explainControls();
-    if (shown.footswitch) {
-        // In the order the pedal's report has always been shown.
-        chkBypassShortPress->setChecked(!shown.footswitch->shortChangesPreset);
-        chkChangePresetLongPress->setChecked(!shown.footswitch->longBypasses);
-        chkBypassLongPress->setChecked(shown.footswitch->longBypasses);
-        chkChangePresetShortPress->setChecked(shown.footswitch->shortChangesPreset);
-    }
-    for (int k = 0; k < ControlCount; ++k) {
-        if (const std::optional<int> entry = shown.assignmentEntries[std::size_t(k)])
-            assignLists[std::size_t(k)]->setCurrentIndex(*entry);
-    }
-    if (shown.tuningEntry)
-        cmbGuitarTuning->setCurrentIndex(*shown.tuningEntry);
-    if (shown.semitoneEntry)
-        cmbSemitonesVariation->setCurrentIndex(*shown.semitoneEntry);
+    showSettingsOf(shown);
+    m_pending->takeKnown();
     m_edits.takeStored(m_fx.values());
     showValues(before);
     m_edits.record(step, edited);

@@ -14,6 +14,7 @@
 
 class Communication;
 class EffectLibrary;
+class PendingMarks;
 class PresetBrowser;
 class QCheckBox;
 class EditMarks;
@@ -82,8 +83,11 @@ public:
     // the reported one is forgotten, and the addresses are those of
     // `effect`'s carried image, or none until the next Request.
     void pedalMayHaveChanged(const QString &effect = QString());
-    // What the lists and radio buttons say now.
-    std::array<int, ControlCount> assignmentEntries() const;
+    // Assign: the lists' entries to the pedal; once it has them, the
+    // parameters they name are locked here and their marks go.
+    PedalResult assignControls();
+    // The settings that wait for a button of the main window.
+    PendingMarks &pending() { return *m_pending; }
     // The fifteen values to a preset file, and back: loading shows them, and
     // the live ones that changed go to the pedal exactly as the file has them.
     void savePreset();
@@ -92,18 +96,23 @@ public:
     // a name typed into it. Success is not told in a box: the list shows it.
     void loadPresetFrom(const QString &path);
     void savePresetAs(const QString &name);
-    FootswitchChoice footswitchChoice() const;
 
     static constexpr const char *AssignedLockMessage =
         "This parameter is currently assigned and cannot be controlled from here";
     static constexpr const char *NoTuningForCheckMessage =
-        "Make sure you have uploaded a tuning before setting this parameter";
+        "Make sure you have uploaded a tuning before setting this parameter: choose one in the list under "
+        "Tracking Functions, then press Set Tuning in the main window.";
     static constexpr const char *NoTuningForAssignMessage =
-        "No tuning selected, Select a tuning before assigning this parameter";
+        "No tuning selected, Select a tuning before assigning this parameter: choose one in the list under "
+        "Tracking Functions, then press Set Tuning in the main window.";
 
 signals:
-    // Something edited, stored, undone or compared changed.
+    // Something edited, stored, undone or compared changed, or a setting
+    // waiting for its button.
     void editsChanged();
+    // A change of the hand was refused or failed, and the control shows the
+    // model's value again: `why` in plain words.
+    void changeRefused(const QString &why);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -137,6 +146,12 @@ private:
     void trackingCheckChanged(QCheckBox *box, int slot);
     void assignmentChanged(int control, QComboBox *list);
     bool lockedAgainstUser(int slot);
+    // The same for a change of the hand on `control`, which is then undone
+    // on screen.
+    bool handLocked(int slot, QWidget *control);
+    // Puts the controls back to the model's values after a change that did
+    // not reach the pedal, and says why.
+    void refused(const QString &why);
     // Each control's tool tip says why it cannot be used now, if it cannot:
     // no pedal, the pedal's algorithm unknown, shown from the pedal, or
     // assigned to one of the pedal's controls.
@@ -182,4 +197,9 @@ private:
     ScrollingPage *m_page = nullptr;
     // Beside the page: the presets of both folders.
     PresetBrowser *m_browser = nullptr;
+    PendingMarks *m_pending = nullptr;  // owned by the window
+    // The assignment lists' entries as last accepted, to go back to.
+    std::array<int, ControlCount> m_assignShown{};
+    // The gesture whose change of an assigned parameter was last refused.
+    int m_refusedGesture = 0;
 };
