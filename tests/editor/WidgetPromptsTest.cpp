@@ -1,13 +1,15 @@
 // The real boxes: a failure warns, with the plain words first and the
 // driver's words below them; any box shows the ordinary pointer, though a
 // wait for the pedal set the busy one, and the busy one is back after it. A
-// choice lists its answers and gives the one picked.
+// choice lists its answers and gives the one picked; a question's buttons
+// give theirs.
 
 #include "QtPrinters.h"
 #include "app/WidgetPrompts.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -112,5 +114,41 @@ TEST(WidgetPromptsTest, AChoiceListsEveryAnswerAndGivesTheOnePicked)
         EXPECT_EQ(prompts.chooseOne("Which one is the pedal?", choices), c.answer);
         EXPECT_EQ(question, "Which one is the pedal?");
         EXPECT_EQ(listed, choices);
+    }
+}
+
+// A question with buttons: one per answer in the order given, the first the
+// default; the one pressed gives its index, Escape the last (the way out).
+TEST(WidgetPromptsTest, AQuestionOffersItsAnswersAsButtonsAndEscapeTakesTheWayOut)
+{
+    const QStringList answers{"Store and quit", "Quit without storing", "Cancel"};
+    WidgetPrompts prompts;
+    for (int pressed : {0, 1, -1}) {
+        SCOPED_TRACE(pressed);
+        QStringList captions;
+        QString defaultCaption;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QAbstractButton *button : box->findChild<QDialogButtonBox *>()->buttons())
+                captions << button->text();
+            defaultCaption = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (pressed < 0) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(box, &escape);
+            } else {
+                for (QAbstractButton *button : box->buttons())
+                    if (button->text() == answers.at(pressed))
+                        button->click();
+            }
+        });
+        const int answer = prompts.askOneOf("Some changes are not on the pedal yet.", answers);
+        EXPECT_EQ(answer, pressed < 0 ? 2 : pressed);
+        captions.sort();
+        QStringList expected = answers;
+        expected.sort();
+        EXPECT_EQ(captions, expected);
+        EXPECT_EQ(defaultCaption, "Store and quit");
     }
 }
