@@ -111,6 +111,8 @@ int ParameterTool::footswitch(const FootswitchChoice &choice)
             .arg(choice.shortChangesPreset ? QStringLiteral("Change Preset") : QStringLiteral("Bypass"),
                  choice.longBypasses ? QStringLiteral("Bypass") : QStringLiteral("Change Preset"))
             .arg(choice.mode()));
+    if (choice.leavesNoBypass())
+        out(QString::fromLatin1(FootswitchChoice::NoBypassWarning));
     return Success;
 }
 

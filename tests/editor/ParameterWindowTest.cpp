@@ -127,7 +127,7 @@ TEST_F(ParameterWindowTest, HoldsEveryControlInItsArrangement)
     const QString noPedal = '\n' + QString::fromUtf8(ControlReasons::NoPedal);
     EXPECT_EQ(fx->dialInputLevel->toolTip(),
               "Set level of input signal to the octave down effect. It does not affect dry.\n"
-              "Adjust if you hear too much distortion on the sub. By deafult it is set to mid position."
+              "Adjust if you hear too much distortion on the sub. By default it is set to mid position."
               + noPedal);
     EXPECT_EQ(fx->cmbGuitarTuning->toolTip(), hints::guitarTuning().join('\n') + noPedal);
     EXPECT_TRUE(fx->cmbGuitarTuning->toolTip().contains("use capo on 3rd fret select standard tuning and +3 Pitch.\n"));

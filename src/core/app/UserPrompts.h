@@ -7,6 +7,10 @@
 struct FileDialogExtras {
     QString defaultSuffix;        // added to a name typed without one ("txt")
     QStringList sidebarFolders;   // folders offered beside the starting one
+    // What the sidebar calls them, in the same order, where their own names
+    // would not tell them apart; empty: their own names.
+    QStringList sidebarNames;
+    QString suggestedName;        // the file name a save dialog offers
 };
 
 // Whether a command asks its own question before it writes the pedal's

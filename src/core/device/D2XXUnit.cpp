@@ -59,9 +59,15 @@ void D2XXUnit::ReportFTError(const QString &label, FtStatus status)
     if (status == ft::Ok)
         return;
     last_failure = label + statusText(status);
+    m_lastWords = DriverFailureWords::forCall(label, status);
     if (m_log)
         m_log->PrintToConsole(last_failure);
-    m_prompts.showFailure(DriverFailureWords::forCall(label, status), last_failure);
+    m_prompts.showFailure(m_lastWords, last_failure);
+}
+
+QString D2XXUnit::lastFailureInWords() const
+{
+    return QStringLiteral("%1 (driver: %2)").arg(m_lastWords, last_failure.trimmed());
 }
 
 template <typename Call>

@@ -79,6 +79,9 @@ public:
     // The last failure reported, as its box's detail said it: label and
     // status text.
     QString last_failure;
+    // The same failure on one line, as a status line or the tool says it:
+    // the box's plain words first, the driver's after them in brackets.
+    QString lastFailureInWords() const;
     // Called once when the open device is found gone, after its box was shown.
     std::function<void()> onDeviceGone;
 
@@ -93,6 +96,7 @@ private:
     FtDriver &m_driver;
     UserPrompts &m_prompts;
     LogSink *m_log = nullptr;
+    QString m_lastWords;
     std::array<char, ft::ListBufferSize> m_serialBuffer{};
     std::array<char, ft::ListBufferSize> m_descriptionBuffer{};
     std::array<char, SerialNumberLimit + 1> m_openBuffer{};

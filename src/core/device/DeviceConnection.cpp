@@ -177,8 +177,8 @@ PedalResult DeviceConnection::openPedal(const QString &wanted)
     }
     device_serial_number = wanted.isEmpty() ? serials.first() : wanted;
     SetSerialDefaults();
-    if (!ConnectToDevice([](const QString &) {}).opened)
-        return PedalResult::failed(QStringLiteral("The pedal could not be opened: ") + m_transport.last_failure);
+    if (const ConnectResult connected = ConnectToDevice([](const QString &) {}); !connected.opened)
+        return PedalResult::failed(connected.failure);
     // A pedal unplugged while it was set up has said so.
     if (m_transport.device_gone)
         return PedalResult::failed(QStringLiteral("The pedal went while it was set up: ")
@@ -192,6 +192,8 @@ DeviceConnection::ConnectResult DeviceConnection::ConnectToDevice(const LabelSin
     m_log.PrintToConsole(QStringLiteral("serial number: ") + device_serial_number);
     result.opened = m_transport.Open_USB_Device_By_Serial_Number(device_serial_number) == 0;
     m_open = m_open || result.opened;
+    if (!result.opened)
+        result.failure = m_transport.lastFailureInWords();
     if (result.opened) {
         appendToLabel(QStringLiteral(" connected"));
         m_transport.ApplyFTBaudRate();

@@ -33,6 +33,8 @@ public:
     struct ConnectResult {
         bool opened = false;
         bool handshakeAcknowledged = false;  // the bootloader is synchronised
+        // Why the open failed: the plain words, then the driver's.
+        QString failure;
     };
 
     // One attached device as the driver lists it.

@@ -232,6 +232,12 @@ QString PedalBackup::defaultFolder(const QString &documents)
                                         .arg(QString::fromLatin1(SettingsFolders::FolderName)));
 }
 
+QString PedalBackup::suggestedName(const QDate &day)
+{
+    // Named as the preset folder is, and sorting by date.
+    return QStringLiteral("sombrant_mk3_backup_%1.json").arg(day.toString(Qt::ISODate));
+}
+
 QString PedalBackup::withExtension(const QString &fileName)
 {
     return fileName.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive) ? fileName

@@ -4,6 +4,7 @@
 #include "params/ParameterSlots.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -58,6 +59,8 @@ struct PedalBackup {
     static PedalBackup fromStatus(const DeviceStatus &status);
     // Where the window's dialogs start: <Documents>/QUELM/sombrant_mk3_folder/Backup.
     static QString defaultFolder(const QString &documents);
+    // The name a backup made on `day` is offered: sombrant_mk3_backup_2026-12-13.json.
+    static QString suggestedName(const QDate &day);
     // A name chosen without ".json" (in any letter case) gets it.
     static QString withExtension(const QString &fileName);
 

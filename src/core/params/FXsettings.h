@@ -22,6 +22,11 @@ struct FootswitchChoice {
     int mode() const { return 2 * int(shortChangesPreset) + int(longBypasses); }
     // The choice for a mode number 0-3; nullopt for any other.
     static std::optional<FootswitchChoice> fromMode(int mode);
+    // Both presses change the preset: the pedal takes it, but nothing on
+    // the footswitch bypasses the effect any more.
+    bool leavesNoBypass() const { return shortChangesPreset && !longBypasses; }
+    static constexpr const char *NoBypassWarning =
+        "Both presses change the preset: no press is left to bypass the effect.";
 };
 
 // What the parameter window is to show after a status reply: nullopt leaves a

@@ -114,7 +114,9 @@ bool PresetFile::makeFolders(const QStringList &folders)
 
 FileDialogExtras PresetFile::dialogExtras() const
 {
-    return FileDialogExtras{QStringLiteral("txt"), m_folders.both()};
+    // Both folders are called "Preset": the sidebar says which is which.
+    return FileDialogExtras{QStringLiteral("txt"), m_folders.both(),
+                            {QStringLiteral("Presets"), QStringLiteral("Older presets")}, {}};
 }
 
 bool PresetFile::save_preset_file(const Values &values)

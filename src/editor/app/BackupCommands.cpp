@@ -14,9 +14,9 @@
 
 namespace {
 
-FileDialogExtras dialogExtras(const QString &folder)
+FileDialogExtras dialogExtras(const QString &folder, const QString &suggestedName = {})
 {
-    return FileDialogExtras{QStringLiteral("json"), {folder}};
+    return FileDialogExtras{QStringLiteral("json"), {folder}, {QStringLiteral("Backups")}, suggestedName};
 }
 
 }  // namespace
@@ -42,7 +42,8 @@ PedalResult BackupCommands::backUp()
         m_services.log.PrintToConsole(QStringLiteral("Cannot create the folder ") + QDir::toNativeSeparators(folder));
     const QString chosen = m_services.prompts.saveFileName(QStringLiteral("Back Up the Pedal"), startFolder(),
                                                            QString::fromLatin1(PedalBackup::Filter),
-                                                           dialogExtras(folder));
+                                                           dialogExtras(folder, PedalBackup::suggestedName(
+                                                                                    QDate::currentDate())));
     if (chosen.isEmpty())
         return PedalResult::declined(QStringLiteral("No backup made"));
     const QString path = QFileInfo(PedalBackup::withExtension(chosen)).absoluteFilePath();
@@ -51,7 +52,10 @@ PedalResult BackupCommands::backUp()
     const PedalResult result = flow.backup(path);
     if (result.isFailed() && !result.told())
         m_services.prompts.showFailure(result.reason(), {});
-    m_main.statusLine().report(result, QStringLiteral("Backup written to ") + QDir::toNativeSeparators(path));
+    // The line names the file; the log keeps where it is.
+    if (result)
+        m_services.log.PrintToConsole(QStringLiteral("Backup written to ") + QDir::toNativeSeparators(path));
+    m_main.statusLine().report(result, QStringLiteral("Backup written to ") + QFileInfo(path).fileName());
     return result;
 }
 

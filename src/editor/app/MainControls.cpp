@@ -99,3 +99,11 @@ void MainControls::build(TformMain &w)
     w.UploadCheckTimer->setInterval(5000);
 }
 
+
+void MainControls::showVersions(TformMain &w, const QString &firmware, const QString &algorithm)
+{
+    w.device_firmware_version = firmware;
+    w.device_algorithm_version = algorithm;
+    w.lblFirmwareVersion->setText(QStringLiteral("Device Firmware: ") + firmware);
+    w.lblAlgorithmVersion->setText(QStringLiteral("Device Algorithm: ") + algorithm);
+}

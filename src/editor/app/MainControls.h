@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class TformMain;
 
 // The main window's labels, buttons, effect list and timers, named as the
@@ -7,4 +9,7 @@ class TformMain;
 class MainControls {
 public:
     static void build(TformMain &window);
+    // The pedal's firmware and algorithm versions in their labels and in
+    // the window's values; empty ones leave the bare captions.
+    static void showVersions(TformMain &window, const QString &firmware, const QString &algorithm);
 };

@@ -11,11 +11,15 @@
 StatusLine::StatusLine(QStatusBar *bar) : QObject(bar), m_label(new QLabel(bar))
 {
     m_label->setObjectName(QStringLiteral("lblGuide"));
-    // One line, in line with the labels above it: the window keeps its size
-    // whatever the line says, and a line too long for it ends in "…", the
-    // whole of it in the tool tip.
+    // In line with the labels above it, as wide as the window, and as many
+    // lines tall as its text needs: a long line wraps, the window growing
+    // at its foot, rather than ending in "…" with the rest only in a tool
+    // tip. Two lines are kept at least, so the window keeps its size for the
+    // usual lines.
     m_label->setContentsMargins(7, 2, 7, 3);
-    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_label->setWordWrap(true);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_label->installEventFilter(this);
     // Screen readers announce each new line as the label changes.
     m_label->setAccessibleName(QStringLiteral("Status line"));
@@ -32,11 +36,15 @@ bool StatusLine::eventFilter(QObject *watched, QEvent *event)
 
 void StatusLine::fit()
 {
-    const QString shown =
-        m_label->fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(1, m_label->contentsRect().width()));
-    m_label->setText(shown);
-    m_label->setToolTip(shown == m_text ? QString() : m_text);
+    if (m_label->text() != m_text)
+        m_label->setText(m_text);
     m_label->setAccessibleDescription(m_text);
+    // The width is the window's; the height follows from it.
+    const QMargins margins = m_label->contentsMargins();
+    const int twoLines = 2 * m_label->fontMetrics().lineSpacing() + margins.top() + margins.bottom();
+    const int height = std::max(twoLines, m_label->heightForWidth(std::max(1, m_label->width())));
+    if (m_label->height() != height || m_label->minimumHeight() != height)
+        m_label->setFixedHeight(height);
 }
 
 QString StatusLine::guidance(PedalCommandList::Stage stage)

@@ -11,7 +11,9 @@ class QStatusBar;
 
 // The main window's status line: what to do next at each stage of the link,
 // and one line for what each command that writes to the pedal came to. Hints
-// of hovered menu items show over it for a moment, as status bars do.
+// of hovered menu items show over it for a moment, as status bars do. A line
+// is always shown whole, wrapped to the window's width; a file is named by its
+// name alone, its full path going to the log.
 class StatusLine : public QObject {
 public:
     // Owned by the bar.
@@ -26,7 +28,7 @@ public:
     // Says `text` as it is.
     void say(const QString &text);
 
-    // The whole line, as said (the label may show it cut short).
+    // The whole line, as said and shown.
     QString text() const;
 
     static QString guidance(PedalCommandList::Stage stage);
@@ -40,7 +42,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Shows the text in the label's width.
+    // Shows the whole text, as tall as it needs at the label's width.
     void fit();
 
     QLabel *m_label;

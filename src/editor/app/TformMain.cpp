@@ -120,6 +120,10 @@ void TformMain::FormCreate()
     midiChannels->onSent = [this](const PedalResult &result, const QString &channel) {
         m_statusLine->report(result, QStringLiteral("MIDI channel set to ") + channel);
     };
+    connect(this, &TformMain::pedalStageEntered, midiChannels, [midiChannels](PedalCommandList::Stage stage) {
+        if (stage == PedalCommandList::Stage::Closed)
+            midiChannels->forget();
+    });
 
     QStringList entries;
     for (int i = 0; i < lstEffects->count(); ++i)
@@ -155,8 +159,10 @@ void TformMain::ConnectOnClick()
     }
     const DeviceConnection::ConnectResult result = m_connection.ConnectToDevice(
         [this](const QString &suffix) { lblDeviceName->setText(lblDeviceName->text() + suffix); });
-    if (!result.opened)
+    if (!result.opened) {
+        m_statusLine->say(result.failure);
         return;
+    }
     if (m_connection.deviceGone()) {
         // Unplugged while connecting: close what was opened and stay disconnected.
         m_services.transport.CloseFTDevice();
@@ -199,8 +205,10 @@ void TformMain::pedalGone()
     m_services.log.PrintToConsole(QStringLiteral("The pedal has gone: disconnected"));
     m_services.transport.CloseFTDevice();
     showDisconnected();
-    // Not there any more: the label says so, as at a start without it.
+    // Not there any more: the labels say so, as at a start without it.
     lblDeviceName->setText(QStringLiteral("No device found"));
+    MainControls::showVersions(*this, {}, {});
+    device_effect_number.clear();
     m_statusLine->pedalGone();
 }
 
@@ -238,11 +246,8 @@ void TformMain::request(const QString &step)
         return;  // the user has been told; nothing else changes
     }
     const DeviceStatus *status = &reading->status;
-    device_firmware_version = status->device_firmware_version;
-    device_algorithm_version = status->device_algorithm_version;
+    MainControls::showVersions(*this, status->device_firmware_version, status->device_algorithm_version);
     device_effect_number = status->device_effect_number;
-    lblFirmwareVersion->setText(QStringLiteral("Device Firmware: ") + device_firmware_version);
-    lblAlgorithmVersion->setText(QStringLiteral("Device Algorithm: ") + device_algorithm_version);
     // The footswitch, assignments, tuning and values onto the parameter
     // window, whose live controls send what they now show.
     if (m_parameterWindow)
@@ -263,6 +268,7 @@ void TformMain::setParameterWindow(TformFXsettings *window)
     window->setRequestInProgressFlag(&request_in_progress);
     window->pending().markButtons(btnSetTuning, btnAssign, btnSetFootswitchMode);
     connect(window, &TformFXsettings::changeRefused, this, [this](const QString &why) { m_statusLine->say(why); });
+    connect(window, &TformFXsettings::said, this, [this](const QString &text) { m_statusLine->say(text); });
 }
 
 PedalResult TformMain::btnSaveParametersClick()
@@ -290,10 +296,13 @@ PedalResult TformMain::btnSetFootswitchModeClick()
 {
     if (!m_parameterWindow)
         return PedalResult::refused(QStringLiteral("No footswitch mode to set"));
-    const PedalResult result = m_parameterWindow->commands().setFootswitchMode(m_parameterWindow->footswitchChoice());
+    const FootswitchChoice choice = m_parameterWindow->footswitchChoice();
+    const PedalResult result = m_parameterWindow->commands().setFootswitchMode(choice);
     if (result)
         m_parameterWindow->pending().sent(PendingMarks::Group::Footswitch);
-    m_statusLine->report(result, QStringLiteral("Footswitch mode set"));
+    const QString noBypass = QStringLiteral(". ") + QString::fromLatin1(FootswitchChoice::NoBypassWarning);
+    m_statusLine->report(result,
+                         QStringLiteral("Footswitch mode set") + (choice.leavesNoBypass() ? noBypass : QString()));
     return result;
 }
 

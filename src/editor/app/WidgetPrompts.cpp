@@ -1,7 +1,11 @@
 #include "app/WidgetPrompts.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QHash>
+#include <QListView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -101,6 +105,34 @@ int WidgetPrompts::askOneOf(const QString &text, const QStringList &answers)
 
 namespace {
 
+// Where the file dialog's own sidebar keeps each entry's folder (Qt::UserRole
+// + 1 in its model, as it has since the sidebar came).
+constexpr int SidebarUrlRole = Qt::UserRole + 1;
+
+// Gives the sidebar's entries for `names`' folders those names: the sidebar
+// calls a folder by its own name, and two folders of one name read alike.
+// It writes a folder's own name again whenever the folder changes on disk, so
+// the names are put back each time. A native dialog shows no such sidebar and
+// keeps its own names.
+void nameSidebarEntries(QFileDialog &dialog, const QHash<QString, QString> &names)
+{
+    auto *sidebar = dialog.findChild<QListView *>(QStringLiteral("sidebar"));
+    QAbstractItemModel *model = sidebar ? sidebar->model() : nullptr;
+    if (!model || names.isEmpty())
+        return;
+    auto rename = [model, names] {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex entry = model->index(row, 0);
+            const QString folder = QDir::cleanPath(entry.data(SidebarUrlRole).toUrl().toLocalFile());
+            const auto name = names.constFind(folder);
+            if (name != names.cend() && entry.data().toString() != *name)
+                model->setData(entry, *name);
+        }
+    };
+    rename();
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &dialog, rename);
+}
+
 QString runFileDialog(QFileDialog::AcceptMode mode, const QString &caption, const QString &folder,
                       const QString &filter, const FileDialogExtras &extras)
 {
@@ -112,10 +144,18 @@ QString runFileDialog(QFileDialog::AcceptMode mode, const QString &caption, cons
         dialog.setDefaultSuffix(extras.defaultSuffix);
     if (!extras.sidebarFolders.isEmpty()) {
         QList<QUrl> places = dialog.sidebarUrls();
-        for (const QString &path : extras.sidebarFolders)
+        QHash<QString, QString> names;
+        for (qsizetype i = 0; i < extras.sidebarFolders.size(); ++i) {
+            const QString path = QDir::cleanPath(extras.sidebarFolders.at(i));
             places << QUrl::fromLocalFile(path);
+            if (i < extras.sidebarNames.size())
+                names.insert(path, extras.sidebarNames.at(i));
+        }
         dialog.setSidebarUrls(places);
+        nameSidebarEntries(dialog, names);
     }
+    if (!extras.suggestedName.isEmpty())
+        dialog.selectFile(extras.suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();

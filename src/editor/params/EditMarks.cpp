@@ -36,8 +36,10 @@ void EditMarks::show(bool canCompare)
         m_controls.btnCompare->setChecked(stored);
     }
     m_controls.btnCompare->setEnabled(canCompare);
-    m_controls.lblHeard->setText(
-        m_edits.canCompare() ? QString::fromUtf8(stored ? HearingStored : HearingEdited) : QString());
+    // Which sound plays matters once the two differ: while comparing, or
+    // once something is edited.
+    const bool heard = m_edits.canCompare() && (stored || m_edits.anyEdited());
+    m_controls.lblHeard->setText(heard ? QString::fromUtf8(stored ? HearingStored : HearingEdited) : QString());
 }
 
 void EditMarks::markTitle()

@@ -37,7 +37,7 @@ inline QStringList highNoteCut()
 inline QStringList inputLevel()
 {
     return {QStringLiteral("Set level of input signal to the octave down effect. It does not affect dry."),
-            QStringLiteral("Adjust if you hear too much distortion on the sub. By deafult it is set to mid position.")};
+            QStringLiteral("Adjust if you hear too much distortion on the sub. By default it is set to mid position.")};
 }
 
 // A hint as a tool tip: its lines as plain text, one line each.

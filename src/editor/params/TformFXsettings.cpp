@@ -6,6 +6,7 @@
 #include "device/DeviceStatus.h"
 #include "params/DialMapping.h"
 #include "params/EditMarks.h"
+#include "params/FootswitchWarning.h"
 #include "params/ParameterSlots.h"
 #include "params/PendingMarks.h"
 #include "params/PresetBrowser.h"
@@ -16,10 +17,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHash>
-#include <QLabel>
+#include <QFileInfo>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QShowEvent>
 
@@ -98,6 +97,7 @@ void TformFXsettings::FormCreate()
     m_marks = new EditMarks(*this, *this, m_edits);
     m_pending = new PendingMarks(*this, *this);
     connect(m_pending, &PendingMarks::changed, this, &TformFXsettings::showEdits);
+    connect(new FootswitchWarning(*this, this), &FootswitchWarning::warned, this, &TformFXsettings::said);
 }
 
 void TformFXsettings::showEdits()
@@ -429,29 +429,31 @@ void TformFXsettings::savePreset()
 
 void TformFXsettings::loadPreset()
 {
-    const FXsettings::Values before = m_fx.values();
     QString text;
     const std::optional<PresetFile::Values> values = m_presets.open_preset_file(&text);
-    takePreset(values, text, before);
+    takePreset(values, text);
 }
 
 void TformFXsettings::savePresetAs(const QString &name)
 {
-    m_presets.save_preset_as(name, m_fx.values(), PresetFile::Tell::FailuresOnly);
+    if (m_presets.save_preset_as(name, m_fx.values(), PresetFile::Tell::FailuresOnly))
+        emit said(QStringLiteral("Preset saved: ") + name.trimmed());
 }
 
 void TformFXsettings::loadPresetFrom(const QString &path)
 {
-    const FXsettings::Values before = m_fx.values();
     QString text;
     const std::optional<PresetFile::Values> values =
         m_presets.load_preset_from(path, &text, PresetFile::Tell::FailuresOnly);
-    takePreset(values, text, before);
+    takePreset(values, text);
+    if (values)
+        emit said(QStringLiteral("Preset loaded: ") + QFileInfo(path).completeBaseName());
 }
 
-void TformFXsettings::takePreset(const std::optional<PresetFile::Values> &values, const QString &text,
-                                 const FXsettings::Values &before)
+void TformFXsettings::takePreset(const std::optional<PresetFile::Values> &values, const QString &text)
 {
+    // Reading the file left the model as it was.
+    const FXsettings::Values before = m_fx.values();
     // Edits in hand while comparing are what the preset replaces: the pedal
     // goes from what it plays straight to the preset.
     const FXsettings::Values edited = values ? m_edits.leaveCompareForStep() : before;

@@ -93,7 +93,8 @@ public:
     void savePreset();
     void loadPreset();
     // The same for the preset browser beside the controls: a file it lists,
-    // a name typed into it. Success is not told in a box: the list shows it.
+    // a name typed into it. Success is not told in a box but in a line
+    // (said) naming the preset.
     void loadPresetFrom(const QString &path);
     void savePresetAs(const QString &name);
 
@@ -113,6 +114,9 @@ signals:
     // A change of the hand was refused or failed, and the control shows the
     // model's value again: `why` in plain words.
     void changeRefused(const QString &why);
+    // A line for the main window's status line: a preset loaded or saved
+    // from the list beside the controls, a footswitch choice to think over.
+    void said(const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -171,8 +175,7 @@ private:
     // edits say.
     void showEdits();
     // A preset read (or not: nullopt) into the model, logged and shown.
-    void takePreset(const std::optional<PresetFile::Values> &values, const QString &text,
-                    const FXsettings::Values &before);
+    void takePreset(const std::optional<PresetFile::Values> &values, const QString &text);
     bool requestInProgress() const { return m_requestInProgress && *m_requestInProgress; }
 
     EditorServices m_services;
