@@ -136,6 +136,8 @@ TEST(PresetFile, BothDialogsStartInTheSaveFolderAndOfferBothFolders)
     EXPECT_EQ(prompts.dialogFilters, QStringList({"Preset files (*.txt)|*.txt", "Preset files (*.txt)|*.txt"}));
     for (const FileDialogExtras &extras : prompts.dialogExtras) {
         EXPECT_EQ(extras.sidebarFolders, QStringList({presets.saveFolder(), presets.openFolder()}));
+        // Both folders are named "Preset"; their entries are told apart.
+        EXPECT_EQ(extras.sidebarNames, QStringList({"Presets", "Older presets"}));
         EXPECT_EQ(extras.defaultSuffix, "txt");
     }
 

@@ -52,13 +52,24 @@ TEST_F(BackupWindowTest, BackupAndRestoreFromTheFileMenu)
     driver.pedal().state().semitones = -2;
     const QString path = backupPath("mine");
     prompts.fileAnswers = {path};
+    const QDate today = QDate::currentDate();
     main->menuBackup->trigger();
     EXPECT_EQ(prompts.dialogFolders.last(), PedalBackup::defaultFolder(documentsPath));
     EXPECT_EQ(prompts.dialogFilters.last(), PedalBackup::Filter);
     const std::optional<PedalBackup> written = readBackup(path + ".json");
     ASSERT_TRUE(written);
     EXPECT_EQ(written->tuning, 2);
-    EXPECT_EQ(main->statusLine().text(), "Backup written to " + QDir::toNativeSeparators(path + ".json"));
+    // The line names the file; the log says where it is.
+    EXPECT_EQ(main->statusLine().text(), "Backup written to mine.json");
+    EXPECT_TRUE(logLines().contains("Backup written to " + QDir::toNativeSeparators(path + ".json")));
+    // Offered a name of its day, in the backup folder, called so beside it.
+    const FileDialogExtras &extras = prompts.dialogExtras.last();
+    EXPECT_TRUE(extras.suggestedName == PedalBackup::suggestedName(today)
+                || extras.suggestedName == PedalBackup::suggestedName(QDate::currentDate()))
+        << extras.suggestedName.toStdString();
+    EXPECT_EQ(PedalBackup::suggestedName(QDate(2026, 12, 13)), "sombrant_mk3_backup_2026-12-13.json");
+    EXPECT_EQ(extras.sidebarFolders, QStringList({PedalBackup::defaultFolder(documentsPath)}));
+    EXPECT_EQ(extras.sidebarNames, QStringList({"Backups"}));
 
     driver.pedal().state().storedValues[slot::WaveClip] = 0x00100000;
     main->btnRequest->click();  // the values the restore is undone to

@@ -126,6 +126,10 @@ TEST_F(EditorFixture, AFailedOpenLeavesTheWindowDisconnected)
     start();
     windows->formMain->menuConnect->trigger();
     EXPECT_EQ(prompts.details, QStringList({"Open_USB_Device_By_Serial_Number - Device not found..."}));
+    // The line says it in plain words first, the driver's after them.
+    EXPECT_EQ(windows->formMain->statusLine().text(),
+              "The pedal was not found. Check that it is plugged in, then choose Scan and Connect again. "
+              "(driver: Open_USB_Device_By_Serial_Number - Device not found...)");
     EXPECT_TRUE(enabled(*windows->formMain, "menuConnect"));
     EXPECT_FALSE(windows->formMain->pedalOpen());
 }
@@ -226,6 +230,8 @@ TEST_F(EditorFixture, UpgradeModeHandshakeAfterAFailedOpen)
                                             "FT_Write - Invalid handle...",
                                             "FT_GetQueueStatus - Invalid handle..."}));
     EXPECT_EQ(prompts.messages.last(), "Connection to bootloader failed");
+    EXPECT_TRUE(w.statusLine().text().startsWith("The pedal was not found."))
+        << "the open's failure, not the handshake's after it: " << w.statusLine().text().toStdString();
     EXPECT_EQ(logLines().last(), "received Byte: ");
     EXPECT_FALSE(w.pedalOpen());
     EXPECT_TRUE(enabled(w, "menuConnect"));
@@ -339,6 +345,8 @@ TEST_F(EditorFixture, APedalUnpluggedDuringARequestDisconnectsTheWindow)
     TformMain &w = *windows->formMain;
     w.menuConnect->trigger();
     QTest::mouseClick(w.btnRequest, Qt::LeftButton);
+    ASSERT_EQ(w.lblFirmwareVersion->text(), "Device Firmware: 08");
+    ASSERT_EQ(w.lblAlgorithmVersion->text(), "Device Algorithm: 0010");
     driver.unplug();
     QTest::mouseClick(w.btnRequest, Qt::LeftButton);
     EXPECT_EQ(prompts.details, QStringList({"FT_GetQueueStatus - General IO error..."}));
@@ -347,6 +355,10 @@ TEST_F(EditorFixture, APedalUnpluggedDuringARequestDisconnectsTheWindow)
     // Gone, not merely disconnected: the label and the status line say so.
     EXPECT_EQ(w.lblDeviceName->text(), "No device found");
     EXPECT_EQ(w.statusLine().text(), QString::fromUtf8(StatusLine::GoneText));
+    // What it ran is not shown as if it were still there.
+    EXPECT_EQ(w.lblFirmwareVersion->text(), "Device Firmware: ");
+    EXPECT_EQ(w.lblAlgorithmVersion->text(), "Device Algorithm: ");
+    EXPECT_TRUE(w.device_firmware_version.isEmpty());
     EXPECT_FALSE(driver.isOpen());
     EXPECT_FALSE(w.pedalOpen());
     for (const char *name : {"btnRequest", "btnUpload", "btnAssign", "menuDisconnect"})

@@ -127,7 +127,11 @@ TEST_F(EditsWindowTest, CtrlZSendsThePreviousExactValue)
 
 TEST_F(EditsWindowTest, CompareTogglesBetweenTheEditedAndTheStoredSound)
 {
+    // Read and not yet edited: the two sounds are one, and nothing says
+    // which plays.
+    EXPECT_EQ(fx->lblHeard->text(), "");
     holdUp(0);
+    EXPECT_EQ(fx->lblHeard->text(), EditMarks::HearingEdited);
     const std::uint32_t edited = live(InputLevelAt);
 
     fx->activateWindow();

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <functional>
 
 namespace {
@@ -99,6 +100,43 @@ TEST_F(EditorFixture, EachSendEndsWithOneLineInTheStatusLine)
         c.run();
         EXPECT_EQ(main->statusLine().text(), c.declined);
     }
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(" | ").toStdString();
+}
+
+// Both presses on Change Preset leave nothing to bypass the effect with: said
+// when the hand chooses it and when it is sent, and sent all the same.
+TEST_F(EditorFixture, AFootswitchWithoutABypassIsToldNotForbidden)
+{
+    open();
+    main->btnRequest->click();
+    const QString warning = QString::fromLatin1(FootswitchChoice::NoBypassWarning);
+    struct Case {
+        QRadioButton *shortPress, *longPress;
+        int mode;
+        bool warned;
+    };
+    const Case cases[] = {
+        {fx->chkChangePresetShortPress, fx->chkChangePresetLongPress, 2, true},
+        {fx->chkChangePresetShortPress, fx->chkBypassLongPress, 3, false},
+        {fx->chkBypassShortPress, fx->chkChangePresetLongPress, 0, false},
+        {fx->chkBypassShortPress, fx->chkBypassLongPress, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        QTest::mouseClick(c.longPress, Qt::LeftButton);
+        main->statusLine().say({});
+        QTest::mouseClick(c.shortPress, Qt::LeftButton);
+        EXPECT_EQ(main->statusLine().text(), c.warned ? warning : QString());
+        main->btnSetFootswitchMode->click();
+        EXPECT_EQ(settle().footswitchMode, c.mode);
+        EXPECT_EQ(main->statusLine().text(),
+                  c.warned ? "Footswitch mode set. " + warning : QStringLiteral("Footswitch mode set"));
+    }
+    // Shown from the pedal's status, the choice is the pedal's: nothing said.
+    driver.pedal().state().footswitchMode = 2;
+    main->btnRequest->click();
+    ASSERT_TRUE(fx->chkChangePresetShortPress->isChecked());
+    EXPECT_EQ(main->statusLine().text(), StatusLine::guidance(Stage::StatusRead));
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(" | ").toStdString();
 }
 

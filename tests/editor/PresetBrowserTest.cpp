@@ -5,6 +5,7 @@
 
 #include "EditorFixture.h"
 
+#include "app/StatusLine.h"
 #include "params/PresetBrowser.h"
 #include "params/PresetFile.h"
 #include "prefs/ScrollingPage.h"
@@ -155,6 +156,7 @@ TEST_F(PresetBrowserTest, EnterOrAClickLoadsAndThePedalRunsTheFilesValues)
     EXPECT_NE(fx->settings().value(slot::InputLevel), 0x402000u) << "moving through the list loads nothing";
     QTest::keyClick(browser->list, Qt::Key_Return);
     expectPedalRuns(fuzz);
+    EXPECT_EQ(main->statusLine().text(), "Preset loaded: Fuzz") << "told in the line, not in a box";
     EXPECT_EQ(fx->settings().value(slot::LowPass), 3u);
     EXPECT_TRUE(logLines().join('\n').contains(PresetFile::presetText(fuzz).replace("\r", "\n")));
 
@@ -162,6 +164,7 @@ TEST_F(PresetBrowserTest, EnterOrAClickLoadsAndThePedalRunsTheFilesValues)
     ASSERT_EQ(browser->list->count(), 2);
     click(int(shown().indexOf("Clean")));
     expectPedalRuns(clean);
+    EXPECT_EQ(main->statusLine().text(), "Preset loaded: Clean");
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('\n').toStdString();
 }
 
@@ -170,9 +173,11 @@ TEST_F(PresetBrowserTest, LoadsOnlyWhileAPedalIsOpen)
     write(PresetFile(documentsPath, prompts).saveFolder(), "Fuzz", PresetFile::Values{{0x402000}});
     openBrowser(false);
     const std::uint32_t dry = fx->settings().value(slot::Dry);
+    const QString line = main->statusLine().text();
     click(0);
     QTest::keyClick(browser->list, Qt::Key_Return);
     EXPECT_EQ(fx->settings().value(slot::Dry), dry);
+    EXPECT_EQ(main->statusLine().text(), line) << "nothing loaded, nothing told";
     EXPECT_EQ(browser->list->toolTip(), QString::fromUtf8(PresetBrowser::LoadingOffTip));
 }
 
@@ -195,13 +200,17 @@ TEST_F(PresetBrowserTest, SaveAsWritesAPresetThatAppears)
     ASSERT_NE(browser->list->currentItem(), nullptr);
     EXPECT_EQ(browser->list->currentItem()->text(), "My Doom");
     EXPECT_TRUE(prompts.messages.isEmpty());
+    EXPECT_EQ(main->statusLine().text(), "Preset saved: My Doom");
 
-    // The same name: asked first, declined, nothing written.
+    // The same name: asked first, declined, nothing written, and the line
+    // says no more than it did.
+    main->statusLine().say({});
     prompts.yesNoAnswers = {false};
     QTest::mouseClick(browser->saveAsButton, Qt::LeftButton);
     EXPECT_EQ(browser->nameBox->text(), "My Doom") << "the selected preset's name to start from";
     QTest::keyClick(browser->nameBox, Qt::Key_Return);
     EXPECT_EQ(prompts.questions, QStringList({"A preset named \"My Doom\" is there already. Replace it?"}));
+    EXPECT_EQ(main->statusLine().text(), "");
     // Escape closes the field without saving.
     QTest::mouseClick(browser->saveAsButton, Qt::LeftButton);
     QTest::keyClicks(browser->nameBox, "Other");

@@ -5,7 +5,9 @@
 
 #include "EditorFixture.h"
 
+#include "app/StatusLine.h"
 #include "app/TformMain.h"
+#include "device/DriverFailureWords.h"
 #include "params/TformFXsettings.h"
 #include "tuning/TuningTable.h"
 
@@ -28,6 +30,14 @@ protected:
                 return item;
         ADD_FAILURE() << "no MIDI item " << text.toStdString();
         return nullptr;
+    }
+    QStringList checkedMidiItems() const
+    {
+        QStringList checked;
+        for (QAction *item : main->menuMIDIchannel->actions())
+            if (item->isChecked())
+                checked << item->text().remove('&');
+        return checked;
     }
     // The commands that need the pedal's state: usable or not, together.
     void expectTuningAndMidiUsable(bool usable) const
@@ -55,7 +65,7 @@ TEST_F(TuningAndMidiTest, MidiMenuOffersTheSeventeenChannelsOnlyAfterAStatusRequ
     QStringList items;
     for (QAction *item : main->menuMIDIchannel->actions()) {
         items << item->text().remove('&');
-        EXPECT_FALSE(item->isCheckable()) << item->text().toStdString();
+        EXPECT_FALSE(item->isChecked()) << "the pedal does not report its channel: " << item->text().toStdString();
     }
     EXPECT_EQ(items, QStringList({"OMNI", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",
                                   "14", "15", "16"}));
@@ -92,9 +102,34 @@ TEST_F(TuningAndMidiTest, MidiItemsSetThePedalsChannel)
         EXPECT_EQ(settle().midiChannel, c.channel);
         EXPECT_EQ(logLines().mid(logLines().size() - 2),
                   QStringList({QStringLiteral("Midi channel: ") + c.item, c.message}));
+        EXPECT_EQ(checkedMidiItems(), QStringList({c.item})) << "the check follows the pedal";
     }
     EXPECT_TRUE(prompts.questions.isEmpty()) << "the channel is sent without a question";
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(" | ");
+
+    // A Request reads no channel back: the pedal keeps the one it took.
+    request();
+    EXPECT_EQ(checkedMidiItems(), QStringList({"1"}));
+    // A channel that does not reach the pedal leaves the mark where it was;
+    // the pedal gone, its channel is unknown.
+    driver.unplug();
+    midiItem("5")->trigger();
+    EXPECT_EQ(prompts.failures, QStringList({DriverFailureWords::StoppedAnswering}));
+    EXPECT_EQ(checkedMidiItems(), QStringList({"1"}));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(main->pedalOpen());
+    EXPECT_EQ(checkedMidiItems(), QStringList());
+}
+
+TEST_F(TuningAndMidiTest, MidiCheckIsForgottenAtDisconnect)
+{
+    open();
+    request();
+    midiItem("5")->trigger();
+    ASSERT_EQ(main->statusLine().text(), "MIDI channel set to 5");
+    ASSERT_EQ(checkedMidiItems(), QStringList({"5"}));
+    main->menuDisconnect->trigger();
+    EXPECT_EQ(checkedMidiItems(), QStringList()) << "the next pedal may be another";
 }
 
 TEST_F(TuningAndMidiTest, UploadTuningDataSendsTheTableAfterAsking)

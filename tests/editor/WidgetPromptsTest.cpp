@@ -9,11 +9,15 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -151,4 +155,39 @@ TEST(WidgetPromptsTest, AQuestionOffersItsAnswersAsButtonsAndEscapeTakesTheWayOu
         EXPECT_EQ(captions, expected);
         EXPECT_EQ(defaultCaption, "Store and quit");
     }
+}
+
+// Two folders of one name offered beside a save dialog: the sidebar calls
+// them as told, so they can be told apart, and the name offered is in the
+// name field, in the folder the dialog starts in.
+TEST(WidgetPromptsTest, AFileDialogNamesItsSidebarEntriesAndOffersTheSuggestedName)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString newer = root.filePath("new/Preset");
+    const QString older = root.filePath("old/Preset");
+    ASSERT_TRUE(QDir().mkpath(newer) && QDir().mkpath(older));
+    const FileDialogExtras extras{
+        "txt", {newer, older}, {"Presets", "Older presets"}, "sombrant_mk3_backup_2026-12-13.json"};
+
+    QStringList entries;
+    QStringList chosen;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        // Read after the folders' own names have come in from the disk.
+        QTest::qWait(200);
+        if (auto *sidebar = dialog->findChild<QListView *>("sidebar"))
+            for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+                entries << sidebar->model()->index(row, 0).data().toString();
+        chosen = dialog->selectedFiles();
+        dialog->reject();
+    });
+    WidgetPrompts prompts;
+    EXPECT_EQ(prompts.saveFileName("Save", newer, "Preset files (*.txt)|*.txt", extras), "");
+    EXPECT_TRUE(entries.contains("Presets")) << entries.join(" | ").toStdString();
+    EXPECT_TRUE(entries.contains("Older presets")) << entries.join(" | ").toStdString();
+    EXPECT_FALSE(entries.contains("Preset")) << entries.join(" | ").toStdString();
+    EXPECT_EQ(chosen, QStringList({QDir(newer).filePath("sombrant_mk3_backup_2026-12-13.json")}));
 }

@@ -7,14 +7,17 @@
 
 #include "EditorFixture.h"
 
+#include "app/StatusLine.h"
 #include "app/TformMain.h"
 #include "params/PresetBrowser.h"
 #include "params/TformFXsettings.h"
+#include "prefs/LookTheme.h"
 #include "prefs/ScrollingPage.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QScreen>
 #include <QScrollBar>
@@ -103,4 +106,41 @@ TEST_F(SmallScreenTest, AParameterWindowTooTallForTheScreenScrollsToTheFocusedCo
     ASSERT_TRUE(remote->hasFocus());
     const QRect shown(remote->mapTo(&fx, QPoint(0, 0)), remote->size());
     EXPECT_TRUE(fx.rect().contains(shown)) << shown.y() << " in " << fx.height();
+}
+
+// The lines a guitarist must read whole, in every look: each is shown as
+// said, and the label is as tall as its text needs at its width, inside the
+// window; the controls above keep their places.
+TEST_F(SmallScreenTest, KeyStatusLinesReadWholeInEveryLook)
+{
+    auto *label = main->findChild<QLabel *>("lblGuide");
+    ASSERT_NE(label, nullptr);
+    const QRect buttons = main->btnSetTuning->geometry();
+    const QString lines[] = {
+        StatusLine::guidance(PedalCommandList::Stage::StatusRead),
+        StatusLine::guidance(PedalCommandList::Stage::Bootloader),
+        QStringLiteral("Backup written to sombrant_mk3_backup_2026-12-13.json"),
+        QString::fromLatin1(TformFXsettings::NoTuningForAssignMessage),
+        QStringLiteral("The pedal was not found. Check that it is plugged in, then choose Scan and Connect again. "
+                       "(driver: Open_USB_Device_By_Serial_Number - Device not found...)"),
+    };
+    for (int look = 0; look < LookTheme::Count; ++look) {
+        const std::optional<LookTheme> theme = LookTheme::load(LookTheme::name(look));
+        ASSERT_TRUE(theme) << look;
+        theme->apply();
+        for (const QString &line : lines) {
+            SCOPED_TRACE(QStringLiteral("look %1: %2").arg(look).arg(line).toStdString());
+            main->statusLine().say(line);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(label->text(), line);
+            EXPECT_TRUE(label->toolTip().isEmpty()) << "nothing left for the tool tip";
+            EXPECT_LE(label->heightForWidth(label->width()), label->height());
+            EXPECT_GE(label->width(), main->centralWidget()->width() - 40) << "as wide as the window";
+            const QRect shown(label->mapTo(main, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(main->rect().contains(shown)) << shown.y() << "+" << shown.height() << " in " << main->height();
+            EXPECT_EQ(main->btnSetTuning->geometry(), buttons) << "the layout above stays";
+        }
+    }
+    if (const std::optional<LookTheme> first = LookTheme::load(LookTheme::name(0)))
+        first->apply();
 }
