@@ -134,7 +134,13 @@ TEST_F(SmallScreenTest, KeyStatusLinesReadWholeInEveryLook)
             QCoreApplication::processEvents();
             EXPECT_EQ(label->text(), line);
             EXPECT_TRUE(label->toolTip().isEmpty()) << "nothing left for the tool tip";
-            EXPECT_LE(label->heightForWidth(label->width()), label->height());
+            // The whole text laid out in the label's contents, as the label lays it out.
+            const QRect area = label->contentsRect();
+            const QRect text = label->fontMetrics().boundingRect(
+                QRect(0, 0, area.width(), QWIDGETSIZE_MAX), int(label->alignment()) | Qt::TextWordWrap, line);
+            EXPECT_LE(text.height(), area.height());
+            EXPECT_LE(text.width(), area.width());
+            EXPECT_TRUE(label->wordWrap());
             EXPECT_GE(label->width(), main->centralWidget()->width() - 40) << "as wide as the window";
             const QRect shown(label->mapTo(main, QPoint(0, 0)), label->size());
             EXPECT_TRUE(main->rect().contains(shown)) << shown.y() << "+" << shown.height() << " in " << main->height();

@@ -3,6 +3,7 @@
 #include "device/PedalResult.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -29,7 +30,9 @@ StatusLine::StatusLine(QStatusBar *bar) : QObject(bar), m_label(new QLabel(bar))
 
 bool StatusLine::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_label && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+    if (watched == m_label
+        && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange
+            || event->type() == QEvent::StyleChange))
         fit();
     return QObject::eventFilter(watched, event);
 }
@@ -39,11 +42,16 @@ void StatusLine::fit()
     if (m_label->text() != m_text)
         m_label->setText(m_text);
     m_label->setAccessibleDescription(m_text);
-    // The width is the window's; the height follows from it.
-    const QMargins margins = m_label->contentsMargins();
-    const int twoLines = 2 * m_label->fontMetrics().lineSpacing() + margins.top() + margins.bottom();
-    const int height = std::max(twoLines, m_label->heightForWidth(std::max(1, m_label->width())));
-    if (m_label->height() != height || m_label->minimumHeight() != height)
+    // The width is the window's; the height is what the text needs at it,
+    // laid out as the label lays it out. (The label's own heightForWidth
+    // never goes below the height set here, so it cannot say when a
+    // shorter text needs less.)
+    const QRect area = m_label->contentsRect();
+    const QFontMetrics metrics = m_label->fontMetrics();
+    const QRect text = metrics.boundingRect(QRect(0, 0, std::max(1, area.width()), QWIDGETSIZE_MAX),
+                                            int(m_label->alignment()) | Qt::TextWordWrap, m_text);
+    const int height = m_label->height() - area.height() + std::max(2 * metrics.lineSpacing(), text.height());
+    if (m_label->minimumHeight() != height || m_label->maximumHeight() != height)
         m_label->setFixedHeight(height);
 }
 
