@@ -3,6 +3,7 @@
 #include "params/FXsettings.h"
 #include "params/ParameterControls.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 
 FootswitchWarning::FootswitchWarning(ParameterControls &controls, QObject *parent)
