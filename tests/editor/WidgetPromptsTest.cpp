@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMap>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -170,7 +171,9 @@ TEST(WidgetPromptsTest, AFileDialogNamesItsSidebarEntriesAndOffersTheSuggestedNa
     const FileDialogExtras extras{
         "txt", {newer, older}, {"Presets", "Older presets"}, "sombrant_mk3_backup_2026-12-13.json"};
 
-    QStringList entries;
+    // The sidebar's entries for the two folders, by folder. (The dialog
+    // keeps the entries of earlier dialogs too.)
+    QMap<QString, QString> entries;
     QStringList chosen;
     QTimer::singleShot(0, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -178,16 +181,19 @@ TEST(WidgetPromptsTest, AFileDialogNamesItsSidebarEntriesAndOffersTheSuggestedNa
             return;
         // Read after the folders' own names have come in from the disk.
         QTest::qWait(200);
-        if (auto *sidebar = dialog->findChild<QListView *>("sidebar"))
-            for (int row = 0; row < sidebar->model()->rowCount(); ++row)
-                entries << sidebar->model()->index(row, 0).data().toString();
+        if (auto *sidebar = dialog->findChild<QListView *>("sidebar")) {
+            for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+                const QModelIndex entry = sidebar->model()->index(row, 0);
+                const QString folder = QDir::cleanPath(entry.data(Qt::UserRole + 1).toUrl().toLocalFile());
+                if (folder == newer || folder == older)
+                    entries.insert(folder, entry.data().toString());
+            }
+        }
         chosen = dialog->selectedFiles();
         dialog->reject();
     });
     WidgetPrompts prompts;
     EXPECT_EQ(prompts.saveFileName("Save", newer, "Preset files (*.txt)|*.txt", extras), "");
-    EXPECT_TRUE(entries.contains("Presets")) << entries.join(" | ").toStdString();
-    EXPECT_TRUE(entries.contains("Older presets")) << entries.join(" | ").toStdString();
-    EXPECT_FALSE(entries.contains("Preset")) << entries.join(" | ").toStdString();
+    EXPECT_EQ(entries, (QMap<QString, QString>{{newer, "Presets"}, {older, "Older presets"}}));
     EXPECT_EQ(chosen, QStringList({QDir(newer).filePath("sombrant_mk3_backup_2026-12-13.json")}));
 }

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QListWidget>
 #include <QScreen>
 #include <QScrollBar>
@@ -115,7 +116,6 @@ TEST_F(SmallScreenTest, KeyStatusLinesReadWholeInEveryLook)
 {
     auto *label = main->findChild<QLabel *>("lblGuide");
     ASSERT_NE(label, nullptr);
-    const QRect buttons = main->btnSetTuning->geometry();
     const QString lines[] = {
         StatusLine::guidance(PedalCommandList::Stage::StatusRead),
         StatusLine::guidance(PedalCommandList::Stage::Bootloader),
@@ -128,6 +128,10 @@ TEST_F(SmallScreenTest, KeyStatusLinesReadWholeInEveryLook)
         const std::optional<LookTheme> theme = LookTheme::load(LookTheme::name(look));
         ASSERT_TRUE(theme) << look;
         theme->apply();
+        main->statusLine().say({});
+        QCoreApplication::processEvents();
+        // Where the look puts the buttons with a line of the usual length.
+        const QRect buttons = main->btnSetTuning->geometry();
         for (const QString &line : lines) {
             SCOPED_TRACE(QStringLiteral("look %1: %2").arg(look).arg(line).toStdString());
             main->statusLine().say(line);
