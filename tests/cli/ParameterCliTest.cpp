@@ -7,6 +7,7 @@
 #include "PedalSimProcess.h"
 #include "ProgramRun.h"
 #include "PtyPair.h"
+#include "params/FXsettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -226,6 +227,8 @@ TEST(ParameterCli, FootswitchSetsEachOfTheFourModes)
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(statusOf(sim)["footswitch_mode"].toInt(-1), c.mode);
         EXPECT_TRUE(sim.waitForLog(QStringLiteral("footswitch mode %1").arg(c.mode)));
+        // Both presses on preset: set, and said that nothing bypasses now.
+        EXPECT_EQ(run.out.contains(FootswitchChoice::NoBypassWarning), c.mode == 2) << run.out.toStdString();
     }
     EXPECT_EQ(linesWith(sim.log(), "footswitch mode"), 4);
 }
