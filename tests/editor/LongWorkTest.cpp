@@ -9,13 +9,15 @@
 #include "app/LongWorkLock.h"
 #include "app/StatusLine.h"
 #include "device/PedalBackup.h"
-#include "device/PedalCommand.h"
+#include "device/Communication.h"
 #include "devtools/DebugConsoleTools.h"
 #include "widgets/RotaryDial.h"
 
 #include <QToolTip>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>

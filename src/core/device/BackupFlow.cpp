@@ -61,8 +61,17 @@ constexpr qint64 StatusUnits = 2 + DeviceStatus::ValueCount;
 // An EEPROM dump: its 6 bytes out and one value per byte of the EEPROM.
 constexpr qint64 EepromUnits = 6 + PedalBackup::EepromBytes;
 
-// The steps of a restore, in order (RestoreSteps).
-enum RestoreStep { ReadStatus, SendValues, ValuesTaken, StoreValues, SetTuning, SendAssignments, SetFootswitch, Check };
+// The steps of a restore, in order.
+enum RestoreStep {
+    RestoreReadStatus,
+    RestoreSendValues,
+    RestoreValuesTaken,
+    RestoreStoreValues,
+    RestoreSetTuning,
+    RestoreSendAssignments,
+    RestoreSetFootswitch,
+    RestoreCheck,
+};
 
 QList<LongWork::Step> restoreSteps(const PedalBackup &backup)
 {
@@ -172,7 +181,7 @@ PedalResultOf<BackupFlow::Restored> BackupFlow::restore(const PedalBackup &backu
     LongWork work(m_communication, QStringLiteral("restore"), restoreSteps(backup));
     if (!work.held())
         return work.refusal();
-    work.begin(ReadStatus);
+    work.begin(RestoreReadStatus);
     StatusRequest request(m_communication, m_log, m_prompts, m_clock);
     const PedalResultOf<DeviceStatus> status = request.request_device_status();
     if (!status)
@@ -193,10 +202,10 @@ PedalResultOf<BackupFlow::Restored> BackupFlow::restore(const PedalBackup &backu
     for (int s = 0; s < ParameterSlotCount; ++s)
         fx.value(s) = backup.values[std::size_t(s)];
     QStringList notRestored;
-    work.setUnits(SendValues, qint64(fx.liveValuesShown(std::nullopt).size()) * 7);
+    work.setUnits(RestoreSendValues, qint64(fx.liveValuesShown(std::nullopt).size()) * 7);
     if (const PedalResult written = writeBack(backup, fx, work, &notRestored); !written)
         return written;
-    work.begin(Check);
+    work.begin(RestoreCheck);
     const PedalResultOf<DeviceStatus> after = pedalTook(backup);
     if (!after)
         return after.result();
@@ -208,7 +217,7 @@ PedalResultOf<BackupFlow::Restored> BackupFlow::restore(const PedalBackup &backu
 PedalResult BackupFlow::writeBack(const PedalBackup &backup, const FXsettings &fx, LongWork &work,
                                   QStringList *notRestored)
 {
-    work.begin(SendValues);
+    work.begin(RestoreSendValues);
     ParameterCommands commands(m_communication, m_log, m_prompts, m_clock);
     QStringList sentLive;
     const PedalResult live = commands.sendShown(fx, std::nullopt, {}, [&](const FXsettings::LiveValue &value) {
@@ -219,11 +228,11 @@ PedalResult BackupFlow::writeBack(const PedalBackup &backup, const FXsettings &f
         return live;
     // The store purges the transmit queue: a status request sent behind the
     // live messages, without that purge, is answered once they are all taken.
-    work.begin(ValuesTaken);
+    work.begin(RestoreValuesTaken);
     StatusRequest request(m_communication, m_log, m_prompts, m_clock);
     if (const auto taken = request.request_device_status(StatusRequest::Queued::Keep); !taken)
         return taken.result();
-    work.begin(StoreValues);
+    work.begin(RestoreStoreValues);
     if (const PedalResult stored = commands.storeParameters(fx, Confirmation::Given); !stored)
         return stored;
     *notRestored << notesOnUnwritten(sentLive);
@@ -233,7 +242,7 @@ PedalResult BackupFlow::writeBack(const PedalBackup &backup, const FXsettings &f
 PedalResult BackupFlow::writeSettings(const PedalBackup &backup, ParameterCommands &commands, LongWork &work,
                                       QStringList *notRestored)
 {
-    work.begin(SetTuning);
+    work.begin(RestoreSetTuning);
     if (tuningWritable(backup)) {
         // It purges too, so it goes before the messages that do not.
         Tunings tunings(m_communication, m_log, m_prompts, m_clock);
@@ -245,12 +254,12 @@ PedalResult BackupFlow::writeSettings(const PedalBackup &backup, ParameterComman
                             .arg(backup.tuning)
                             .arg(backup.semitones);
     }
-    work.begin(SendAssignments);
+    work.begin(RestoreSendAssignments);
     if (const PedalResult assigned =
             commands.sendAssignment(ParameterCommands::assignMessage(backup.assignments), Confirmation::Given);
         !assigned)
         return assigned;
-    work.begin(SetFootswitch);
+    work.begin(RestoreSetFootswitch);
     if (const std::optional<FootswitchChoice> choice = FootswitchChoice::fromMode(backup.footswitchMode))
         return commands.setFootswitchMode(*choice);
     *notRestored << QStringLiteral("The footswitch mode %1: the footswitch message sets modes 0 to 3 only.")

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 LongWork::LongWork(Communication &communication, const QString &name, QList<Step> steps)
-    : m_communication(communication), m_name(name), m_steps(std::move(steps))
+    : m_communication(communication), m_name(name), m_steps(std::move(steps)), m_hold(communication.hold(name))
 {
-    m_hold = m_communication.hold(name);
     if (!m_hold || m_communication.onTraffic)
         return;
     m_measuring = true;

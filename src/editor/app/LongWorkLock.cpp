@@ -40,6 +40,11 @@ LongWorkLock::~LongWorkLock()
         qApp->removeEventFilter(this);
 }
 
+void LongWorkLock::setParameterWindow(TformFXsettings *window)
+{
+    m_parameters = window;
+}
+
 std::optional<Communication::Hold> LongWorkLock::hold(const QString &what)
 {
     return m_communication.hold(what);

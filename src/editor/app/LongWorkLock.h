@@ -35,7 +35,7 @@ public:
     LongWorkLock(TformMain &main, Communication &communication, StatusLine &statusLine);
     ~LongWorkLock() override;
 
-    void setParameterWindow(TformFXsettings *window) { m_parameters = window; }
+    void setParameterWindow(TformFXsettings *window);
 
     // Holds the link (and so the editor) for `what` ("firmware upgrade")
     // until the returned hold is destroyed: for a caller whose work spans
