@@ -73,13 +73,14 @@ enum RestoreStep {
     RestoreCheck,
 };
 
-QList<LongWork::Step> restoreSteps(const PedalBackup &backup)
+// `liveBytes`: the live values' messages.
+QList<LongWork::Step> restoreSteps(const PedalBackup &backup, qint64 liveBytes)
 {
     const auto bytes = [](const QString &message) { return qint64(message.size() / 2); };
     const std::optional<FootswitchChoice> footswitch = FootswitchChoice::fromMode(backup.footswitchMode);
     return {
         {QStringLiteral("reading the pedal's status"), StatusUnits},
-        {QStringLiteral("sending the values"), 0},  // known once the values are
+        {QStringLiteral("sending the values"), liveBytes},
         {QStringLiteral("waiting for the pedal to take them"), StatusUnits},
         {QStringLiteral("storing the five values"), bytes(ParameterCommands::storeMessage(FXsettings()))},
         {QStringLiteral("setting the tuning"), tuningWritable(backup) ? Tunings::TuningMessageBytes : 0},
@@ -176,9 +177,18 @@ PedalResult BackupFlow::refuse(const QString &why)
 PedalResultOf<BackupFlow::Restored> BackupFlow::restore(const PedalBackup &backup, const QString &name,
                                                         Confirmation confirmation)
 {
+    // The live messages go to the addresses of the algorithm's carried image
+    // (if the pedal runs it, below), each of 7 bytes.
+    FXsettings fx;
+    QString unknown;
+    const bool addressesKnown = fx.takeReportedAlgorithm(backup.algorithm, &unknown);
+    for (int s = 0; s < ParameterSlotCount; ++s)
+        fx.value(s) = backup.values[std::size_t(s)];
+    const qint64 liveBytes = addressesKnown ? qint64(fx.liveValuesShown(std::nullopt).size()) * 7 : 0;
+
     // Nothing else reaches the pedal from the first read to the last, the
     // question between them included.
-    LongWork work(m_communication, QStringLiteral("restore"), restoreSteps(backup));
+    LongWork work(m_communication, QStringLiteral("restore"), restoreSteps(backup, liveBytes));
     if (!work.held())
         return work.refusal();
     work.begin(RestoreReadStatus);
@@ -190,19 +200,13 @@ PedalResultOf<BackupFlow::Restored> BackupFlow::restore(const PedalBackup &backu
         return refuse(QStringLiteral("Nothing restored: the backup was made with algorithm %1, the pedal runs %2, "
                                      "and their parameter addresses differ.")
                           .arg(backup.algorithm, status->device_algorithm_version));
-    // The live messages go to the addresses of the algorithm's carried image.
-    FXsettings fx;
-    QString unknown;
-    if (!fx.takeReportedAlgorithm(backup.algorithm, &unknown))
+    if (!addressesKnown)
         return refuse(QStringLiteral("Nothing restored: ") + unknown
                       + QStringLiteral(", so its parameter addresses are unknown."));
     if (confirmation == Confirmation::Ask && !m_prompts.askYesNo(question(name)))
         return PedalResult::declined(QStringLiteral("Nothing restored"));
 
-    for (int s = 0; s < ParameterSlotCount; ++s)
-        fx.value(s) = backup.values[std::size_t(s)];
     QStringList notRestored;
-    work.setUnits(RestoreSendValues, qint64(fx.liveValuesShown(std::nullopt).size()) * 7);
     if (const PedalResult written = writeBack(backup, fx, work, &notRestored); !written)
         return written;
     work.begin(RestoreCheck);

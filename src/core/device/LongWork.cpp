@@ -32,12 +32,6 @@ void LongWork::begin(int step)
     report();
 }
 
-void LongWork::setUnits(int step, qint64 units)
-{
-    if (step >= 0 && step < m_steps.size())
-        m_steps[step].units = std::max<qint64>(0, units);
-}
-
 void LongWork::count(qint64 units)
 {
     if (m_step < 0)

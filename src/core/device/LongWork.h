@@ -38,8 +38,6 @@ public:
 
     // Enters `step`; the ones before count as done.
     void begin(int step);
-    // The data of a step, once known (how many live values a restore sends).
-    void setUnits(int step, qint64 units);
 
 private:
     void count(qint64 units);
