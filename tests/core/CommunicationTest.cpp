@@ -330,15 +330,13 @@ TEST_F(CommunicationTest, LongWorkKeepsEverythingNestedInItsWaitsFromThePedal)
         ASSERT_TRUE(hold.has_value());
         const auto again = comm.hold("EEPROM dump");
         ASSERT_TRUE(again.has_value()) << "the holder may take it again";
-        clock.onAdvance = [&](std::int64_t) {
-            clock.onAdvance = nullptr;
-            QTimer::singleShot(0, [&] {
-                comm.send_message("01000A003FC000", 7, false);
-                nestedWrite = comm.written("The Input Level message");
-                nestedExchange = comm.beginExchange("status request").has_value();
-                nestedHold = comm.hold("restore").has_value();
-            });
-        };
+        // A handler that runs inside the holder's next wait.
+        QTimer::singleShot(0, [&] {
+            comm.send_message("01000A003FC000", 7, false);
+            nestedWrite = comm.written("The Input Level message");
+            nestedExchange = comm.beginExchange("status request").has_value();
+            nestedHold = comm.hold("restore").has_value();
+        });
         clock.processEvents(2);  // a wait of the holder's
         clock.sleep(20);
         driver.wire().poll();
