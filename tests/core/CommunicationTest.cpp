@@ -10,6 +10,7 @@
 #include "device/StatusRequest.h"
 #include "model/PedalDevice.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -310,6 +311,50 @@ TEST_F(CommunicationTest, OneExchangeAtATime)
     EXPECT_FALSE(comm.exchangeActive());
     EXPECT_EQ(busy, QList<bool>({true, false}));
     EXPECT_TRUE(comm.beginExchange("EEPROM read").has_value()) << "free again";
+}
+
+// Long work holds the link from its start to its end: what runs nested
+// inside its waits neither starts an exchange nor writes a message, while the
+// holder goes on with both; once it ends, all goes out again.
+TEST_F(CommunicationTest, LongWorkKeepsEverythingNestedInItsWaitsFromThePedal)
+{
+    QList<bool> busy;
+    QStringList holds;
+    comm.onBusyChanged = [&](bool b) { busy << b; };
+    comm.onHoldChanged = [&](const QString &what) { holds << what; };
+    PedalResult nestedWrite = PedalResult::done();
+    bool nestedExchange = true;
+    bool nestedHold = true;
+    {
+        const auto hold = comm.hold("backup");
+        ASSERT_TRUE(hold.has_value());
+        const auto again = comm.hold("EEPROM dump");
+        ASSERT_TRUE(again.has_value()) << "the holder may take it again";
+        // A handler that runs inside the holder's next wait.
+        QTimer::singleShot(0, [&] {
+            comm.send_message("01000A003FC000", 7, false);
+            nestedWrite = comm.written("The Input Level message");
+            nestedExchange = comm.beginExchange("status request").has_value();
+            nestedHold = comm.hold("restore").has_value();
+        });
+        clock.processEvents(2);  // a wait of the holder's
+        clock.sleep(20);
+        driver.wire().poll();
+        const auto &live = driver.pedal().state().liveValues;
+        EXPECT_TRUE(live.find(0x000A) == live.end() || live.at(0x000A) != 0x3FC000) << "not written";
+        EXPECT_TRUE(comm.beginExchange("status request").has_value()) << "the holder's own";
+        comm.send_message("0200", 2, true);
+        EXPECT_TRUE(comm.written("The status request"));
+    }
+    EXPECT_EQ(nestedWrite.reason(), "The Input Level message was not sent: the backup holds the pedal until it ends");
+    EXPECT_FALSE(nestedExchange);
+    EXPECT_FALSE(nestedHold);
+    EXPECT_EQ(holds, QStringList({"backup", ""}));
+    EXPECT_EQ(busy, QList<bool>({true, true, false, false}));
+    EXPECT_EQ(log.lines.filter("Busy: ").size(), 3) << log.lines.join('\n').toStdString();
+
+    comm.send_message("01000A003FC000", 7, false);
+    EXPECT_TRUE(comm.written("The Input Level message")) << "free again";
 }
 
 // An unplugged pedal is reported once; what the operation does next fails

@@ -12,11 +12,6 @@ class ManualClock final : public PauseClock {
 public:
     std::int64_t elapsedMs() override { return now; }
     void sleep(int ms) override { advance(ms); }
-    void processEvents(int ms) override
-    {
-        QCoreApplication::processEvents();
-        advance(ms);
-    }
     // Microseconds, for the simulated pedal's wire.
     std::function<std::int64_t()> microseconds()
     {
@@ -26,6 +21,13 @@ public:
     std::int64_t now = 0;
     // Called after each step of time, e.g. to play a pedal's side.
     std::function<void(std::int64_t)> onAdvance;
+
+protected:
+    void waitForEvents(int ms) override
+    {
+        QCoreApplication::processEvents();
+        advance(ms);
+    }
 
 private:
     void advance(int ms)

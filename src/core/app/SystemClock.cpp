@@ -21,7 +21,7 @@ void SystemClock::sleep(int ms)
         QThread::msleep(static_cast<unsigned long>(ms));
 }
 
-void SystemClock::processEvents(int ms)
+void SystemClock::waitForEvents(int ms)
 {
     if (ms <= 0 || !QCoreApplication::instance()) {
         QCoreApplication::processEvents();

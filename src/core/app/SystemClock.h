@@ -12,7 +12,9 @@ public:
 
     std::int64_t elapsedMs() override;
     void sleep(int ms) override;
-    void processEvents(int ms) override;
+
+protected:
+    void waitForEvents(int ms) override;
 
 private:
     QElapsedTimer m_timer;

@@ -2,6 +2,7 @@
 
 #include "app/LogSink.h"
 #include "app/UserPrompts.h"
+#include "device/LongWork.h"
 #include "device/StatusRequest.h"
 #include "devtools/DeveloperMessages.h"
 #include "params/FXsettings.h"
@@ -55,6 +56,41 @@ QStringList notesOnUnwritten(const QStringList &sentLive)
     return notes;
 }
 
+// What a status request moves: its 2 bytes out and the reply's values.
+constexpr qint64 StatusUnits = 2 + DeviceStatus::ValueCount;
+// An EEPROM dump: its 6 bytes out and one value per byte of the EEPROM.
+constexpr qint64 EepromUnits = 6 + PedalBackup::EepromBytes;
+
+// The steps of a restore, in order.
+enum RestoreStep {
+    RestoreReadStatus,
+    RestoreSendValues,
+    RestoreValuesTaken,
+    RestoreStoreValues,
+    RestoreSetTuning,
+    RestoreSendAssignments,
+    RestoreSetFootswitch,
+    RestoreCheck,
+};
+
+// `liveBytes`: the live values' messages.
+QList<LongWork::Step> restoreSteps(const PedalBackup &backup, qint64 liveBytes)
+{
+    const auto bytes = [](const QString &message) { return qint64(message.size() / 2); };
+    const std::optional<FootswitchChoice> footswitch = FootswitchChoice::fromMode(backup.footswitchMode);
+    return {
+        {QStringLiteral("reading the pedal's status"), StatusUnits},
+        {QStringLiteral("sending the values"), liveBytes},
+        {QStringLiteral("waiting for the pedal to take them"), StatusUnits},
+        {QStringLiteral("storing the five values"), bytes(ParameterCommands::storeMessage(FXsettings()))},
+        {QStringLiteral("setting the tuning"), tuningWritable(backup) ? Tunings::TuningMessageBytes : 0},
+        {QStringLiteral("writing the assignments"), bytes(ParameterCommands::assignMessage(backup.assignments))},
+        {QStringLiteral("setting the footswitch mode"),
+         footswitch ? bytes(ParameterCommands::footswitchMessage(*footswitch)) : 0},
+        {QStringLiteral("checking what the pedal took"), StatusUnits},
+    };
+}
+
 }  // namespace
 
 BackupFlow::BackupFlow(Communication &communication, LogSink &log, UserPrompts &prompts, PauseClock &clock)
@@ -71,6 +107,15 @@ QString BackupFlow::question(const QString &name)
 
 PedalResultOf<PedalBackup> BackupFlow::backup(const QString &path)
 {
+    // Nothing else reaches the pedal from the first read to the last.
+    LongWork work(m_communication, QStringLiteral("backup"),
+                  {{QStringLiteral("reading the pedal's status"), StatusUnits},
+                   {QStringLiteral("reading EEPROM block 1 of 2"), EepromUnits},
+                   {QStringLiteral("reading EEPROM block 2 of 2"), EepromUnits},
+                   {QStringLiteral("writing the file"), 0}});
+    if (!work.held())
+        return work.refusal();
+    work.begin(0);
     StatusRequest request(m_communication, m_log, m_prompts, m_clock);
     const PedalResultOf<DeviceStatus> status = request.request_device_status();
     if (!status)
@@ -80,6 +125,7 @@ PedalResultOf<PedalBackup> BackupFlow::backup(const QString &path)
     DeveloperMessages messages(m_communication, m_log, m_clock);
     for (int d = 0; d < PedalBackup::DeviceCount; ++d) {
         const QString device = QString::fromLatin1(PedalBackup::EepromDevices[std::size_t(d)]);
+        work.begin(1 + d);
         // The file holds every byte: the log counts them instead of listing
         // 16,384 lines per device.
         const auto dump = messages.dump(device, 0, PedalBackup::EepromBytes - 1, DeveloperMessages::Listing::Count);
@@ -101,6 +147,7 @@ PedalResultOf<PedalBackup> BackupFlow::backup(const QString &path)
         m_log.PrintToConsole(QStringLiteral("EEPROM %1: %2 bytes read").arg(device).arg(PedalBackup::EepromBytes));
     }
 
+    work.begin(3);
     QString error;
     if (!backup.write(path, &error)) {
         const QString why = QStringLiteral("The backup was not written: ") + error;
@@ -130,6 +177,21 @@ PedalResult BackupFlow::refuse(const QString &why)
 PedalResultOf<BackupFlow::Restored> BackupFlow::restore(const PedalBackup &backup, const QString &name,
                                                         Confirmation confirmation)
 {
+    // The live messages go to the addresses of the algorithm's carried image
+    // (if the pedal runs it, below), each of 7 bytes.
+    FXsettings fx;
+    QString unknown;
+    const bool addressesKnown = fx.takeReportedAlgorithm(backup.algorithm, &unknown);
+    for (int s = 0; s < ParameterSlotCount; ++s)
+        fx.value(s) = backup.values[std::size_t(s)];
+    const qint64 liveBytes = addressesKnown ? qint64(fx.liveValuesShown(std::nullopt).size()) * 7 : 0;
+
+    // Nothing else reaches the pedal from the first read to the last, the
+    // question between them included.
+    LongWork work(m_communication, QStringLiteral("restore"), restoreSteps(backup, liveBytes));
+    if (!work.held())
+        return work.refusal();
+    work.begin(RestoreReadStatus);
     StatusRequest request(m_communication, m_log, m_prompts, m_clock);
     const PedalResultOf<DeviceStatus> status = request.request_device_status();
     if (!status)
@@ -138,20 +200,16 @@ PedalResultOf<BackupFlow::Restored> BackupFlow::restore(const PedalBackup &backu
         return refuse(QStringLiteral("Nothing restored: the backup was made with algorithm %1, the pedal runs %2, "
                                      "and their parameter addresses differ.")
                           .arg(backup.algorithm, status->device_algorithm_version));
-    // The live messages go to the addresses of the algorithm's carried image.
-    FXsettings fx;
-    QString unknown;
-    if (!fx.takeReportedAlgorithm(backup.algorithm, &unknown))
+    if (!addressesKnown)
         return refuse(QStringLiteral("Nothing restored: ") + unknown
                       + QStringLiteral(", so its parameter addresses are unknown."));
     if (confirmation == Confirmation::Ask && !m_prompts.askYesNo(question(name)))
         return PedalResult::declined(QStringLiteral("Nothing restored"));
 
-    for (int s = 0; s < ParameterSlotCount; ++s)
-        fx.value(s) = backup.values[std::size_t(s)];
     QStringList notRestored;
-    if (const PedalResult written = writeBack(backup, fx, &notRestored); !written)
+    if (const PedalResult written = writeBack(backup, fx, work, &notRestored); !written)
         return written;
+    work.begin(RestoreCheck);
     const PedalResultOf<DeviceStatus> after = pedalTook(backup);
     if (!after)
         return after.result();
@@ -160,8 +218,10 @@ PedalResultOf<BackupFlow::Restored> BackupFlow::restore(const PedalBackup &backu
     return Restored{*after, notRestored};
 }
 
-PedalResult BackupFlow::writeBack(const PedalBackup &backup, const FXsettings &fx, QStringList *notRestored)
+PedalResult BackupFlow::writeBack(const PedalBackup &backup, const FXsettings &fx, LongWork &work,
+                                  QStringList *notRestored)
 {
+    work.begin(RestoreSendValues);
     ParameterCommands commands(m_communication, m_log, m_prompts, m_clock);
     QStringList sentLive;
     const PedalResult live = commands.sendShown(fx, std::nullopt, {}, [&](const FXsettings::LiveValue &value) {
@@ -172,18 +232,21 @@ PedalResult BackupFlow::writeBack(const PedalBackup &backup, const FXsettings &f
         return live;
     // The store purges the transmit queue: a status request sent behind the
     // live messages, without that purge, is answered once they are all taken.
+    work.begin(RestoreValuesTaken);
     StatusRequest request(m_communication, m_log, m_prompts, m_clock);
     if (const auto taken = request.request_device_status(StatusRequest::Queued::Keep); !taken)
         return taken.result();
+    work.begin(RestoreStoreValues);
     if (const PedalResult stored = commands.storeParameters(fx, Confirmation::Given); !stored)
         return stored;
     *notRestored << notesOnUnwritten(sentLive);
-    return writeSettings(backup, commands, notRestored);
+    return writeSettings(backup, commands, work, notRestored);
 }
 
-PedalResult BackupFlow::writeSettings(const PedalBackup &backup, ParameterCommands &commands,
+PedalResult BackupFlow::writeSettings(const PedalBackup &backup, ParameterCommands &commands, LongWork &work,
                                       QStringList *notRestored)
 {
+    work.begin(RestoreSetTuning);
     if (tuningWritable(backup)) {
         // It purges too, so it goes before the messages that do not.
         Tunings tunings(m_communication, m_log, m_prompts, m_clock);
@@ -195,10 +258,12 @@ PedalResult BackupFlow::writeSettings(const PedalBackup &backup, ParameterComman
                             .arg(backup.tuning)
                             .arg(backup.semitones);
     }
+    work.begin(RestoreSendAssignments);
     if (const PedalResult assigned =
             commands.sendAssignment(ParameterCommands::assignMessage(backup.assignments), Confirmation::Given);
         !assigned)
         return assigned;
+    work.begin(RestoreSetFootswitch);
     if (const std::optional<FootswitchChoice> choice = FootswitchChoice::fromMode(backup.footswitchMode))
         return commands.setFootswitchMode(*choice);
     *notRestored << QStringLiteral("The footswitch mode %1: the footswitch message sets modes 0 to 3 only.")

@@ -10,6 +10,7 @@
 class Communication;
 class FXsettings;
 class LogSink;
+class LongWork;
 class ParameterCommands;
 class PauseClock;
 class UserPrompts;
@@ -18,7 +19,8 @@ enum class Confirmation;
 // The pedal's backup and restore, for the window and the tool alike.
 //
 // A backup reads the status and both EEPROMs whole, then writes the file; it
-// holds the link for each of its three exchanges in turn. A restore writes
+// holds the link from its first exchange to its last (LongWork), so nothing
+// else reaches the pedal between them, and tells its progress. A restore writes
 // back what the pedal's messages can write: the live values, the five stored
 // values, the assignments, the tuning and the footswitch mode, after one
 // question; it then reads the status again to see that the pedal took them.
@@ -41,7 +43,9 @@ public:
     // Reads the backup at `path` and restores it (below); Refused, with
     // nothing sent, when the file is not a whole backup.
     PedalResultOf<Restored> restore(const QString &path, Confirmation confirmation);
-    // Reads the pedal's status; Refused, with nothing written, when the pedal
+    // Holds the link to the end, as a backup does; Failed when another
+    // exchange or work holds it. Reads the pedal's status; Refused, with
+    // nothing written, when the pedal
     // runs another algorithm than the backup's (its parameter addresses
     // differ) or one whose addresses no carried image gives. Asks "Restore
     // the pedal from <name>?" unless the caller has (Confirmation::Given);
@@ -58,9 +62,10 @@ private:
     // Sends the live values, stores the five, sets the tuning, the
     // assignments and the footswitch mode; what cannot be written back goes
     // to *notRestored.
-    PedalResult writeBack(const PedalBackup &backup, const FXsettings &fx, QStringList *notRestored);
+    PedalResult writeBack(const PedalBackup &backup, const FXsettings &fx, LongWork &work, QStringList *notRestored);
     // The tuning, the assignments and the footswitch mode.
-    PedalResult writeSettings(const PedalBackup &backup, ParameterCommands &commands, QStringList *notRestored);
+    PedalResult writeSettings(const PedalBackup &backup, ParameterCommands &commands, LongWork &work,
+                              QStringList *notRestored);
     PedalResultOf<DeviceStatus> pedalTook(const PedalBackup &backup);
 
     Communication &m_communication;

@@ -44,6 +44,10 @@ std::optional<Communication::Exchange> Communication::beginExchange(const QStrin
                                  .arg(what, m_exchangeName));
         return std::nullopt;
     }
+    if (intrudes()) {
+        m_log.PrintToConsole(QStringLiteral("Busy: %1 refused while the %2 holds the pedal").arg(what, m_holder));
+        return std::nullopt;
+    }
     m_exchangeName = what.isEmpty() ? QStringLiteral("exchange") : what;
     if (onBusyChanged)
         onBusyChanged(true);
@@ -55,6 +59,56 @@ void Communication::endExchange()
     m_exchangeName.clear();
     if (onBusyChanged)
         onBusyChanged(false);
+}
+
+Communication::Hold::~Hold()
+{
+    if (m_owner)
+        m_owner->releaseHold();
+}
+
+bool Communication::intrudes() const
+{
+    return held() && m_clock.waitDepth() > m_holdDepth;
+}
+
+std::optional<Communication::Hold> Communication::hold(const QString &what)
+{
+    // Long work never starts inside an exchange's wait, nor inside another
+    // work's: it would run between their messages.
+    if (exchangeActive() || intrudes()) {
+        m_log.PrintToConsole(QStringLiteral("Busy: the %1 refused while the %2 %3 the pedal")
+                                 .arg(what, exchangeActive() ? m_exchangeName : m_holder,
+                                      exchangeActive() ? QStringLiteral("waits for") : QStringLiteral("holds")));
+        return std::nullopt;
+    }
+    if (m_holdCount++ > 0)
+        return Hold(this);
+    m_holder = what.isEmpty() ? QStringLiteral("work") : what;
+    m_holdDepth = m_clock.waitDepth();
+    if (onHoldChanged)
+        onHoldChanged(m_holder);
+    if (onBusyChanged)
+        onBusyChanged(true);
+    return Hold(this);
+}
+
+void Communication::releaseHold()
+{
+    if (--m_holdCount > 0)
+        return;
+    m_holder.clear();
+    if (onHoldChanged)
+        onHoldChanged(QString());
+    if (onBusyChanged)
+        onBusyChanged(false);
+}
+
+void Communication::countValues(qsizetype valuesNow, qsizetype *counted)
+{
+    if (valuesNow > *counted && onTraffic)
+        onTraffic(valuesNow - *counted);
+    *counted = std::max(*counted, valuesNow);
 }
 
 bool Communication::discardStrayBytes()
@@ -71,6 +125,9 @@ bool Communication::discardStrayBytes()
 
 PedalResult Communication::written(const QString &what) const
 {
+    if (m_writeRefused)
+        return PedalResult::failedUntold(
+            QStringLiteral("%1 was not sent: the %2 holds the pedal until it ends").arg(what, m_holder));
     if (m_transport.ft_status == 0 && !m_transport.device_gone)
         return PedalResult::done();
     return PedalResult::failed(QStringLiteral("%1 was not sent: %2").arg(what, m_transport.last_failure));
@@ -78,8 +135,11 @@ PedalResult Communication::written(const QString &what) const
 
 PedalResult Communication::busy(const QString &what) const
 {
-    return PedalResult::failedUntold(QStringLiteral("The %1 was not started: the %2 waits for the pedal")
-                                         .arg(what, m_exchangeName));
+    if (exchangeActive())
+        return PedalResult::failedUntold(QStringLiteral("The %1 was not started: the %2 waits for the pedal")
+                                             .arg(what, m_exchangeName));
+    return PedalResult::failedUntold(
+        QStringLiteral("The %1 was not started: the %2 holds the pedal").arg(what, m_holder));
 }
 
 PedalResult Communication::replyResult(Reply reply, const QString &what) const
@@ -102,11 +162,20 @@ PedalResult Communication::replyResult(Reply reply, const QString &what) const
 
 void Communication::send_message(const QString &text, int n, bool purgeFirst)
 {
+    // Nested inside long work's wait, a message would reach the pedal between
+    // or inside the work's exchanges.
+    m_writeRefused = intrudes();
+    if (m_writeRefused) {
+        m_log.PrintToConsole(QStringLiteral("Busy: %1 not sent while the %2 holds the pedal").arg(text, m_holder));
+        return;
+    }
     n = std::clamp(n, 0, int(D2XXUnit::BufferSize));
     convertHexPairs(text, m_transport.output_buffer.data(), n);
     if (purgeFirst)
         m_transport.PurgeFTTransmit();
     m_transport.WriteFTDevice(std::uint32_t(n));
+    if (m_transport.ft_status == 0 && onTraffic)
+        onTraffic(n);
 }
 
 void Communication::write_dsp_message(const QString &prefix, std::uint16_t address,
@@ -165,6 +234,7 @@ Communication::Reply Communication::receive(int expectedValues, int startTimeout
     const qsizetype limit = ReplyDecoder::maxReplyBytes(expectedValues);
     const std::int64_t deadline = m_clock.elapsedMs() + replyDeadlineMs(expectedValues, startTimeoutMs);
     bool transmitPurged = false;
+    qsizetype counted = 0;
     for (;;) {
         const Wait wait = waitForBytes(deadline);
         if (wait == Wait::Failed)
@@ -183,7 +253,9 @@ Communication::Reply Communication::receive(int expectedValues, int startTimeout
         const std::optional<QByteArray> chunk = readSome(room);
         if (!chunk)
             return Reply::TransportError;
-        if (decoder.feed(*chunk) != ReplyDecoder::State::Complete) {
+        const ReplyDecoder::State state = decoder.feed(*chunk);
+        countValues(decoder.values().size(), &counted);
+        if (state != ReplyDecoder::State::Complete) {
             if (decoder.state() == ReplyDecoder::State::Failed)
                 break;
             continue;

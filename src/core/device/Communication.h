@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/PedalResult.h"
+#include "device/WorkProgress.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +23,8 @@ class UserPrompts;
 // (a request, its pause and its reply) holds the link for its whole length:
 // beginExchange() refuses a second one until it ends, because a nested
 // request would take the outer one's reply. Writes that expect no reply (the
-// live parameter messages) are not exchanges and may go out at any time.
+// live parameter messages) are not exchanges and may go out at any time,
+// except while long work holds the link (hold()).
 class Communication {
 public:
     enum class Reply {
@@ -84,8 +86,46 @@ public:
     std::optional<Exchange> beginExchange(const QString &what);
     bool exchangeActive() const { return !m_exchangeName.isEmpty(); }
     // Told when the link becomes held (true) and free again (false), so a
-    // window can lock its pedal commands for the duration.
+    // window can lock its pedal commands for the duration: an exchange, or
+    // long work from its start to its end.
     std::function<void(bool busy)> onBusyChanged;
+
+    // Holds the link across the exchanges of one piece of long work (a
+    // backup, a restore, a dump, an upgrade; see LongWork); released when
+    // destroyed. While it is held, nothing that runs nested inside the
+    // holder's waits reaches the pedal: its exchanges are refused and its
+    // messages not written (written() says so). The holder, running at the
+    // wait depth where it took the hold, goes on, and may take it again.
+    class Hold {
+    public:
+        Hold(Hold &&other) noexcept : m_owner(other.m_owner) { other.m_owner = nullptr; }
+        Hold &operator=(Hold &&) = delete;
+        ~Hold();
+
+    private:
+        friend class Communication;
+        explicit Hold(Communication *owner) : m_owner(owner) {}
+        Communication *m_owner;
+    };
+    // Takes the hold for the work named `what` ("backup"), or refuses it,
+    // with a log line, when another holder or an exchange has the link.
+    std::optional<Hold> hold(const QString &what);
+    bool held() const { return m_holdCount > 0; }
+    // The work that holds the link, or empty.
+    const QString &holder() const { return m_holder; }
+    // An exchange or long work has the link.
+    bool linkBusy() const { return exchangeActive() || held(); }
+    // Whether code running now is nested inside a wait of the holder, and so
+    // not the holder's.
+    bool intrudes() const;
+    // Told with the work's name when the hold is taken and with an empty
+    // text when it is released, before onBusyChanged.
+    std::function<void(const QString &what)> onHoldChanged;
+    // How far the holder's work has come (from LongWork).
+    std::function<void(const WorkProgress &)> onProgress;
+    // Counts the data that goes through the link: the bytes of each message
+    // written and the values of each reply as they come. Set by LongWork.
+    std::function<void(qint64 units)> onTraffic;
 
     // What the last write came to: Done, or Failed with "<what> was not sent"
     // and the driver's words (its box was shown when it failed; a pedal found
@@ -93,8 +133,8 @@ public:
     PedalResult written(const QString &what) const;
 
     // Failed: `what` ("status request") was not started, since another
-    // exchange holds the link (after beginExchange refused it). Only the log
-    // has been told.
+    // exchange or long work holds the link (after beginExchange or hold
+    // refused it). Only the log has been told.
     PedalResult busy(const QString &what) const;
     // What a reply came to, for the exchange named `what`: Done when it was
     // decoded, otherwise Failed with what went wrong.
@@ -107,7 +147,8 @@ public:
 
     // Converts the text into output_buffer (at most n bytes, stopping at the
     // first pair that is not hexadecimal), purges the transmit queue when
-    // asked, and writes n bytes.
+    // asked, and writes n bytes. Nothing is written from inside the wait of
+    // long work (intrudes()): written() then fails.
     void send_message(const QString &text, int n, bool purgeFirst);
     // prefix + 4-digit address + 8-digit value, logged and sent without purge.
     void write_dsp_message(const QString &prefix, std::uint16_t address, std::uint32_t value);
@@ -159,11 +200,19 @@ private:
     Reply receive(int expectedValues, int startTimeoutMs, bool keepShort);
     Reply finishReply(const ReplyDecoder &decoder, bool keepShort = false);
     void endExchange();
+    void releaseHold();
+    // Tells onTraffic of the values a reply has brought since the last call.
+    void countValues(qsizetype valuesNow, qsizetype *counted);
 
     D2XXUnit &m_transport;
     LogSink &m_log;
     UserPrompts &m_prompts;
     PauseClock &m_clock;
     QString m_exchangeName;  // empty while the link is free
+    QString m_holder;        // empty while no long work holds the link
+    int m_holdCount = 0;     // the holder's holds, one inside another
+    int m_holdDepth = 0;     // the wait depth at which the holder runs
+    // The last send_message came from inside the holder's wait: not written.
+    bool m_writeRefused = false;
     QString m_lastRefusal;   // why the last refused reply was refused
 };

@@ -4,6 +4,7 @@
 #include "app/PauseClock.h"
 #include "device/D2XXUnit.h"
 #include "device/HexText.h"
+#include "device/LongWork.h"
 #include "device/PedalCommand.h"
 
 #include <QRegularExpression>
@@ -107,8 +108,17 @@ DeveloperMessages::dump(const QString &deviceAddress, std::uint16_t start, std::
         m_log.PrintToConsole(why);
         return PedalResult::refused(why);
     }
-    // The request, its pause and the long reply hold the link together.
+    // The request, its pause and the long reply hold the link together, and
+    // nothing else reaches the pedal meanwhile, not even a live value. Inside
+    // a backup, the backup counts and tells.
     const QString what = QStringLiteral("EEPROM dump");
+    const QString device = deviceAddress;
+    LongWork work(m_communication, what,
+                  {{QStringLiteral("reading addresses %1 to %2 of device %3").arg(start).arg(end).arg(device),
+                    6 + qint64(end) - start + 1}});
+    if (!work.held())
+        return work.refusal();
+    work.begin(0);
     const auto exchange = m_communication.beginExchange(what);
     if (!exchange)
         return m_communication.busy(what);

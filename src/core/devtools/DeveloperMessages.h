@@ -54,8 +54,9 @@ public:
     // is followed by "EEPROM dump incomplete: N of M bytes". Done with what
     // came, also when the reply failed (DumpResult::reply says how). Refused
     // when the end is below the start or past LastEepromAddress; Failed when
-    // the link is held by another exchange or the driver failed before the
-    // request went out (the reason was logged or shown).
+    // the link is held by another exchange or work, or the driver failed before the
+    // request went out (the reason was logged or shown). It holds the link as
+    // long work (LongWork, "EEPROM dump") and tells its progress.
     //
     // Listing::Count logs the counts of the reply but not its bytes, for a
     // caller that keeps them itself (a backup file holds all 32,768).

@@ -1,6 +1,7 @@
 #include "app/BackupCommands.h"
 
 #include "app/LogSink.h"
+#include "app/LongWorkLock.h"
 #include "app/StatusLine.h"
 #include "app/TformMain.h"
 #include "app/UserPrompts.h"
@@ -76,15 +77,19 @@ void BackupCommands::menuRestoreClick()
     const QString path = QFileInfo(chosen).absoluteFilePath();
     m_lastFolder = QFileInfo(path).absolutePath();
     BackupFlow flow(m_main.communication(), m_services.log, m_services.prompts, m_services.clock);
+    std::optional<Communication::Hold> hold = m_main.longWork().hold(QStringLiteral("restore"));
     const auto restored = flow.restore(path, Confirmation::Ask);
     if (!restored) {
+        hold.reset();
         if (restored.isFailed() && !restored.told())
             m_services.prompts.showFailure(restored.reason(), {});
         m_main.statusLine().report(restored, {});
         return;
     }
-    // The window shows what the pedal now holds, as after a Request.
+    // The window shows what the pedal now holds, as after a Request: the
+    // restore's last read, still under its hold.
     m_main.request(QStringLiteral("Restore"));
+    hold.reset();
     const QString name = QFileInfo(path).fileName();
     m_services.prompts.showMessage(QStringLiteral("The pedal was restored from %1.\n\nNot restored:\n• %2")
                                        .arg(name, restored->notRestored.join(QStringLiteral("\n• "))));

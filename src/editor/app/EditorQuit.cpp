@@ -53,9 +53,9 @@ bool EditorQuit::eventFilter(QObject *watched, QEvent *event)
 
 bool EditorQuit::mayQuit()
 {
-    // Inside an exchange the pedal's answer is awaited: the editor ends
-    // after it, not in the middle of it.
-    if (m_main.communication().exchangeActive()) {
+    // Inside an exchange or long work the pedal's answer is awaited: the
+    // editor ends after it, not in the middle of it.
+    if (m_main.communication().linkBusy()) {
         m_main.statusLine().say(QStringLiteral("The pedal is busy: close the editor when it has answered."));
         return false;
     }

@@ -28,15 +28,20 @@ QString PedalCommandList::whyOff(Stage stage)
 void PedalCommandList::enterStage(Stage stage)
 {
     const auto at = std::size_t(stage);
-    for (const Entry &entry : std::as_const(m_entries)) {
+    for (Entry &entry : m_entries) {
         if (!entry.command)
             continue;
         const Enabled enabled = entry.rule[at];
-        if (enabled != Enabled::Keep)
-            entry.command->setProperty("enabled", enabled == Enabled::On);
+        if (enabled != Enabled::Keep) {
+            if (m_locks > 0)
+                entry.enabledBeforeLock = enabled == Enabled::On;
+            else
+                entry.command->setProperty("enabled", enabled == Enabled::On);
+        }
         // Kept off or turned off, it says why at this stage.
         QString tip = entry.toolTip;
-        if (!entry.command->property("enabled").toBool()) {
+        const bool on = m_locks > 0 ? entry.enabledBeforeLock : entry.command->property("enabled").toBool();
+        if (!on) {
             const QString why = entry.reasons[at] ? QString::fromUtf8(entry.reasons[at]) : whyOff(stage);
             tip = tip.isEmpty() ? why : tip + QLatin1Char('\n') + why;
         }
@@ -49,7 +54,8 @@ void PedalCommandList::enterStage(Stage stage)
 
 void PedalCommandList::lock()
 {
-    m_locked = true;
+    if (m_locks++ > 0)
+        return;
     for (Entry &entry : m_entries) {
         if (!entry.command)
             continue;
@@ -60,9 +66,8 @@ void PedalCommandList::lock()
 
 void PedalCommandList::unlock()
 {
-    if (!m_locked)
+    if (m_locks == 0 || --m_locks > 0)
         return;
-    m_locked = false;
     for (const Entry &entry : std::as_const(m_entries))
         if (entry.command)
             entry.command->setProperty("enabled", entry.enabledBeforeLock);

@@ -35,10 +35,13 @@ public:
     static QString whyOff(Stage stage);
     void enterStage(Stage stage);
 
-    // Locks every command while an exchange waits for the pedal, and puts
-    // each back as it was when the lock is lifted.
+    // Locks every command while an exchange waits for the pedal, or long
+    // work holds it, and puts each back as it was when the last lock is
+    // lifted (locks nest: the exchanges of a backup inside its hold). A stage
+    // entered while locked takes effect then.
     void lock();
     void unlock();
+    bool locked() const { return m_locks > 0; }
 
 private:
     struct Entry {
@@ -49,5 +52,5 @@ private:
         bool enabledBeforeLock = false;
     };
     QList<Entry> m_entries;
-    bool m_locked = false;
+    int m_locks = 0;
 };

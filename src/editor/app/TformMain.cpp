@@ -1,6 +1,7 @@
 #include "app/TformMain.h"
 
 #include "app/BackupCommands.h"
+#include "app/LongWorkLock.h"
 #include "app/MainControls.h"
 #include "app/MainMenuBar.h"
 #include "app/StatusLine.h"
@@ -53,6 +54,7 @@ TformMain::TformMain(EditorServices services, Communication &communication, QWid
     move(37, 31);
     MainControls::build(*this);
     m_statusLine = new StatusLine(statusBar());
+    m_longWork = new LongWorkLock(*this, m_communication, *m_statusLine);
     buildMenus();
     MainMenuBar::listPedalCommands(*this, m_pedalCommands);
     m_backup = new BackupCommands(*this, m_services);
@@ -199,8 +201,9 @@ void TformMain::showDisconnected()
 
 void TformMain::pedalGone()
 {
-    // An exchange under way ends soon, failing quietly; its end calls again.
-    if (!m_pedalOpen || !m_connection.deviceGone() || m_communication.exchangeActive())
+    // An exchange or long work under way ends soon, failing quietly; its end
+    // calls again.
+    if (!m_pedalOpen || !m_connection.deviceGone() || m_communication.linkBusy())
         return;
     m_services.log.PrintToConsole(QStringLiteral("The pedal has gone: disconnected"));
     m_services.transport.CloseFTDevice();
@@ -263,6 +266,7 @@ void TformMain::request(const QString &step)
 void TformMain::setParameterWindow(TformFXsettings *window)
 {
     m_parameterWindow = window;
+    m_longWork->setParameterWindow(window);
     if (!window)
         return;
     window->setRequestInProgressFlag(&request_in_progress);

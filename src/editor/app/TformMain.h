@@ -18,6 +18,7 @@ class QPushButton;
 class QTimer;
 class BackupCommands;
 class Communication;
+class LongWorkLock;
 class StatusLine;
 class TformFXsettings;
 class UpdateMenu;
@@ -49,6 +50,8 @@ public:
     void enterPedalStage(PedalCommandList::Stage stage);
     // What to do next, and what each command that wrote to the pedal came to.
     StatusLine &statusLine() const { return *m_statusLine; }
+    // Holds both windows still while long work runs, and shows its progress.
+    LongWorkLock &longWork() const { return *m_longWork; }
 
     // Values kept for the whole run. firmware_upgrade_mode lives in
     // Communication, whose receive loops read it.
@@ -165,6 +168,7 @@ private:
     TformFXsettings *m_parameterWindow = nullptr;
     UpdateMenu *m_updates = nullptr;
     StatusLine *m_statusLine = nullptr;
+    LongWorkLock *m_longWork = nullptr;
     // File → Backup… and Restore…, and the offers of a backup.
     BackupCommands *m_backup = nullptr;
     // Set when the upload watchdog gave up on the pedal's answer.

@@ -1,5 +1,6 @@
 #include "params/EditMenu.h"
 
+#include "app/LongWorkLock.h"
 #include "app/StatusLine.h"
 #include "params/EditMarks.h"
 #include "app/TformMain.h"
@@ -51,6 +52,8 @@ EditMenu::EditMenu(TformMain &main, TformFXsettings &parameters)
     connect(m_compare, &QAction::triggered, this, &EditMenu::compare);
     connect(parameters.btnCompare, &QPushButton::clicked, this, &EditMenu::compare);
     connect(&parameters, &TformFXsettings::editsChanged, this, &EditMenu::update);
+    // Nothing is undone or compared while long work holds the pedal.
+    connect(&main.longWork(), &LongWorkLock::heldChanged, this, &EditMenu::update);
     update();
 }
 
@@ -59,12 +62,13 @@ void EditMenu::update()
     const EditSession &edits = m_parameters.edits();
     const QString why = QString::fromLatin1(NotUndoable) + QLatin1Char('.');
     m_undo->setText(edits.canUndo() ? QStringLiteral("&Undo %1").arg(edits.undoName()) : QStringLiteral("&Undo"));
-    m_undo->setEnabled(m_parameters.canUndo());
+    const bool free = !m_main.longWork().held();
+    m_undo->setEnabled(free && m_parameters.canUndo());
     m_undo->setToolTip(m_parameters.canUndo() ? why : QStringLiteral("Nothing to undo. ") + why);
     m_redo->setText(edits.canRedo() ? QStringLiteral("&Redo %1").arg(edits.redoName()) : QStringLiteral("&Redo"));
-    m_redo->setEnabled(m_parameters.canRedo());
+    m_redo->setEnabled(free && m_parameters.canRedo());
     m_redo->setToolTip(m_parameters.canRedo() ? QString() : QStringLiteral("Nothing to redo."));
-    m_compare->setEnabled(m_parameters.canCompare());
+    m_compare->setEnabled(free && m_parameters.canCompare());
     m_compare->setChecked(edits.side() == EditSession::Side::Stored);
     m_compare->setToolTip(m_parameters.canCompare()
                               ? QStringLiteral("Plays the sound the pedal stores, then the edited one again.")
