@@ -68,7 +68,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LookTest, TheLookMenuHoldsTheItemsZeroToSixInOrder)
+TEST_F(LookTest, TheLookMenuNamesEveryLookClassicIncluded)
 {
     start();
     TformMain &w = *windows->formMain;
@@ -77,12 +77,22 @@ TEST_F(LookTest, TheLookMenuHoldsTheItemsZeroToSixInOrder)
     QStringList texts;
     for (QAction *action : w.menuLook->actions())
         texts << action->text().remove('&');  // less the mnemonic marks
-    EXPECT_EQ(texts, (QStringList{"0", "1", "2", "3", "4", "5", "6"})) << "no item for Style_7";
+    EXPECT_EQ(texts, (QStringList{"Slate", "Daylight", "Midnight", "Tweed", "Rack", "High Contrast", "Sage",
+                                  "Classic"}));
     ASSERT_NE(looks(), nullptr);
     EXPECT_EQ(looks()->items(), w.menuLook->actions());
-    // Each item tells which look it is.
-    for (int look = 0; look < LookMenu::ItemCount; ++look)
-        EXPECT_EQ(item(look)->toolTip(), LookTheme::load(LookTheme::name(look))->title);
+    for (int look = 0; look < LookTheme::Count; ++look) {
+        // Each item is its look's title, and its tip the name style.txt knows.
+        EXPECT_EQ(item(look)->text().remove('&'), LookTheme::load(LookTheme::name(look))->title);
+        EXPECT_EQ(item(look)->toolTip(), LookTheme::name(look));
+    }
+
+    // Classic is chosen like any other look.
+    item(7)->trigger();
+    EXPECT_EQ(looks()->currentLook(), 7);
+    expectApplied(7);
+    EXPECT_TRUE(item(7)->isChecked());
+    EXPECT_EQ(readStyle(), "7");
 }
 
 TEST_F(LookTest, TheFirstStartShowsStyle0AndMakesNoFile)
@@ -141,7 +151,7 @@ TEST_F(LookTest, StyleTxtAtStartAppliesItsLookOrStyle0AndSaysWhy)
         restart();
         EXPECT_EQ(looks()->currentLook(), c.look);
         expectApplied(c.look);
-        // Style_7 has no item, so no item is checked.
+        // The look's own item carries the check mark.
         for (int look = 0; look < LookMenu::ItemCount; ++look)
             EXPECT_EQ(item(look)->isChecked(), look == c.look) << "item " << look;
         EXPECT_EQ(logLines(), c.logged ? QStringList{c.logged} : QStringList{});
