@@ -570,7 +570,8 @@ TEST_P(LookRenderedContrastTest, DialValuesLeaveTheCaptionsReadable)
         EXPECT_FALSE(shown.intersects(inHost(*own))) << "over its own caption";
         EXPECT_EQ(shot(*own), without) << "its caption painted over";
         for (QWidget *caption : captions)
-            EXPECT_FALSE(shown.intersects(inHost(caption))) << "over " << caption->objectName().toStdString();
+            EXPECT_FALSE(shown.intersects(inHost(caption)))
+                << "over " << caption->property("text").toString().toStdString();
     }
     QTest::mouseMove(host.get(), away);
 }

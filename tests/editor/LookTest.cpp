@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -253,4 +254,39 @@ TEST_F(LookTest, TheMainWindowsButtonsHoldTheirCaptionsInEveryLook)
         QListWidget *list = w.lstEffects;
         EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
     }
+}
+
+// Every menu of the main window shows in its menu bar in every look, Window
+// last of all, whatever the size of the desktop's font: none is pushed
+// behind the bar's overflow button.
+TEST_F(LookTest, EveryMenuShowsInTheMenuBarInEveryLook)
+{
+    const QFont desktop = QApplication::font();
+    start();
+    TformMain &w = *windows->formMain;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QMenuBar *bar = w.menuBar();
+    QStringList titles;
+    for (QAction *menu : bar->actions())
+        titles << menu->text().remove('&');
+    ASSERT_EQ(titles.last(), "Window");
+    for (int points : {9, 12}) {
+        QFont font = desktop;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        for (int look = 0; look < LookTheme::Count; ++look) {
+            SCOPED_TRACE(LookTheme::name(look).toStdString() + " on a desktop of " + std::to_string(points) + " pt");
+            looks()->applyLook(look);
+            QCoreApplication::processEvents();
+            for (QAction *menu : bar->actions()) {
+                const QRect place = bar->actionGeometry(menu);
+                EXPECT_FALSE(place.isEmpty()) << menu->text().toStdString();
+                EXPECT_TRUE(bar->rect().contains(place))
+                    << menu->text().toStdString() << " at " << place.x() << "+" << place.width() << " in a bar "
+                    << bar->width() << " wide";
+            }
+        }
+    }
+    QApplication::setFont(desktop);
 }

@@ -166,18 +166,27 @@ QRect RotaryDial::valueLabelPlace(const QSize &size, QWidget *room) const
         }
     }
     const QRect dial = geometry();
-    auto centredAt = [&size](int x, int y) { return QRect(QPoint(x - size.width() / 2, y - size.height() / 2), size); };
+    const QRect inside = room->rect();
+    // Centred on the dial across, moved no further than the room's edge.
+    auto across = [&](int top) {
+        const int left = dial.center().x() - size.width() / 2;
+        return QRect(QPoint(qBound(0, left, qMax(0, inside.width() - size.width())), top), size);
+    };
+    auto beside = [&](int left) {
+        const int top = dial.center().y() - size.height() / 2;
+        return QRect(QPoint(left, qBound(0, top, qMax(0, inside.height() - size.height()))), size);
+    };
     const int below = (caption.isValid() ? std::max(caption.bottom(), dial.bottom()) : dial.bottom()) + 1;
     // Under the caption (under the dial when it has none), then beside the
     // dial, right or left, then above it.
     const QRect places[] = {
-        QRect(QPoint(dial.center().x() - size.width() / 2, below), size),
-        centredAt(dial.right() + 2 + size.width() / 2, dial.center().y()),
-        centredAt(dial.left() - 2 - (size.width() + 1) / 2, dial.center().y()),
-        QRect(QPoint(dial.center().x() - size.width() / 2, dial.top() - 1 - size.height()), size),
+        across(below),
+        beside(dial.right() + 2),
+        beside(dial.left() - 2 - size.width()),
+        across(dial.top() - 1 - size.height()),
     };
     auto fits = [&](const QRect &place) {
-        return room->rect().contains(place) && !(caption.isValid() && place.intersects(caption));
+        return inside.contains(place) && !(caption.isValid() && place.intersects(caption));
     };
     auto clearOfTexts = [&](const QRect &place) {
         return std::none_of(texts.begin(), texts.end(), [&](const QRect &text) { return text.intersects(place); });
@@ -190,8 +199,7 @@ QRect RotaryDial::valueLabelPlace(const QSize &size, QWidget *room) const
             return place;
     // A room too small for any: under the caption, kept inside the room.
     QRect r = places[0];
-    r.moveLeft(qBound(0, r.left(), qMax(0, room->width() - r.width())));
-    r.moveTop(qBound(0, r.top(), qMax(0, room->height() - r.height())));
+    r.moveTop(qBound(0, r.top(), qMax(0, inside.height() - r.height())));
     return r;
 }
 
