@@ -83,6 +83,23 @@ QColor dominantColour(const QImage &image, const QRect &area)
     return QColor::fromRgb(best);
 }
 
+// The mean colour of `area`: the face of a control painted with a gradient.
+QColor averageColour(const QImage &image, const QRect &area)
+{
+    const QRect inside = devicePixels(image, area);
+    double red = 0, green = 0, blue = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            red += qRed(pixel);
+            green += qGreen(pixel);
+            blue += qBlue(pixel);
+        }
+    }
+    const double count = std::max(1, inside.width() * inside.height());
+    return QColor(int(red / count + 0.5), int(green / count + 0.5), int(blue / count + 0.5));
+}
+
 // The pixel of `area` that stands out most from `back`.
 Measured strongestAgainst(const QImage &image, const QRect &area, const QColor &back)
 {
@@ -278,8 +295,10 @@ TEST_P(LookRenderedContrastTest, CheckedButtonsStandApartFromUncheckedOnes)
             hover(button, false);
             focus(other, true);
         }
-        const QColor offFace = dominantColour(pictures[0], innerRect(on));
-        const QColor onFace = dominantColour(pictures[1], innerRect(on));
+        // The face left of the caption, averaged over any gradient.
+        const QRect face(4, 4, 14, on->height() - 8);
+        const QColor offFace = averageColour(pictures[0], face);
+        const QColor onFace = averageColour(pictures[1], face);
         expectMark({contrast(onFace, offFace), onFace, offFace}, "face of a checked button against an unchecked one");
         expectText(textIn(pictures[1], innerRect(on)), "checked button");
     }
@@ -581,6 +600,11 @@ TEST_P(LookRenderedContrastTest, DialValuesLeaveTheCaptionsReadable)
 TEST_P(LookRenderedContrastTest, ClosedListsShowEveryEntryWhole)
 {
     host->resize(340, 520);
+    // The parameter window's compact face.
+    QFont compact = host->font();
+    compact.setPixelSize(11);
+    compact.setStretch(QFont::SemiCondensed);
+    host->setFont(compact);
     ParameterControls controls;
     controls.setupControls(host.get());
     showHost();

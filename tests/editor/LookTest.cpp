@@ -202,7 +202,8 @@ TEST_F(LookTest, ALookReachesTheParameterWindowAlreadyOpen)
         const QColor expected =
             LookTheme::load(LookTheme::name(look))->palette.color(QPalette::Disabled, QPalette::Highlight);
         EXPECT_EQ(dial->palette().color(QPalette::Disabled, QPalette::Highlight), expected);
-        const QColor painted = dial->grab().toImage().pixelColor(top);
+        const QImage picture = dial->grab().toImage();
+        const QColor painted = picture.pixelColor(top * picture.devicePixelRatio());
         EXPECT_EQ(painted.name(), expected.name());
     }
 }
