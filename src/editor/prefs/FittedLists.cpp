@@ -26,9 +26,17 @@ FittedLists::FittedLists(const QList<QComboBox *> &lists, QObject *parent) : QOb
 
 void FittedLists::update()
 {
+    // Lists drawn as one column (same container, left edge and width) stay
+    // one column: all as wide as the widest needs.
+    auto sameColumn = [](const Fitted &a, const Fitted &b) {
+        return a.list->parentWidget() == b.list->parentWidget() && a.drawn.left() == b.drawn.left()
+            && a.drawn.width() == b.drawn.width();
+    };
     for (const Fitted &fitted : std::as_const(m_lists)) {
         QRect place = fitted.drawn;
-        place.setWidth(std::max(place.width(), fitted.list->sizeHint().width() + TextRoom));
+        for (const Fitted &other : std::as_const(m_lists))
+            if (sameColumn(fitted, other))
+                place.setWidth(std::max(place.width(), other.list->sizeHint().width() + TextRoom));
         if (const QWidget *container = fitted.list->parentWidget()) {
             const int right = container->width() - EdgeRoom;
             if (place.right() > right && fitted.drawn.right() <= right)
