@@ -144,7 +144,7 @@ TEST_F(ParameterDialsTest, HoverOnThePageShowsTheValueAboveTheControls)
         SCOPED_TRACE(c.dial->objectName().toStdString());
         QTest::mouseMove(c.dial, c.dial->rect().center());
         EXPECT_EQ(shownValue(fx), c.shown);
-        // Whole, over the caption and the controls around it.
+        // Whole, over the controls around it.
         for (QLabel *label : fx->findChildren<QLabel *>(QStringLiteral("rotaryDialValue"))) {
             if (label->isVisible()) {
                 EXPECT_EQ(label->visibleRegion(), QRegion(label->rect()));
@@ -162,7 +162,7 @@ TEST_F(DialValueTest, HoverShowsTheValueInTheOwnersWordsUntilTheMouseLeaves)
     EXPECT_EQ(shownValue(&host), "at -135");
     dial->setAngle(90);
     EXPECT_EQ(shownValue(&host), "at 90") << "follows a value set while shown";
-    // Shown just below the dial, over its caption.
+    // Shown just below the dial, which has no caption here.
     QLabel *label = host.findChild<QLabel *>(QStringLiteral("rotaryDialValue"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->geometry().top(), dial->geometry().bottom() + 1);

@@ -28,10 +28,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -54,11 +56,19 @@ std::ostream &operator<<(std::ostream &out, const Measured &m)
     return out << m.fore.name().toStdString() << " on " << m.back.name().toStdString() << " = " << m.ratio;
 }
 
+// `area`, in device-independent pixels, in the pixels of `image`: twice as
+// many each way on a 2x screen.
+QRect devicePixels(const QImage &image, const QRect &area)
+{
+    const qreal ratio = image.devicePixelRatio();
+    return QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect().intersected(image.rect());
+}
+
 // The colour that covers most of `area`: the surface text is drawn on.
 QColor dominantColour(const QImage &image, const QRect &area)
 {
     QHash<QRgb, int> counts;
-    const QRect inside = area.intersected(image.rect());
+    const QRect inside = devicePixels(image, area);
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
             ++counts[image.pixel(x, y) | 0xff000000u];
@@ -73,11 +83,28 @@ QColor dominantColour(const QImage &image, const QRect &area)
     return QColor::fromRgb(best);
 }
 
+// The mean colour of `area`: the face of a control painted with a gradient.
+QColor averageColour(const QImage &image, const QRect &area)
+{
+    const QRect inside = devicePixels(image, area);
+    double red = 0, green = 0, blue = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            red += qRed(pixel);
+            green += qGreen(pixel);
+            blue += qBlue(pixel);
+        }
+    }
+    const double count = std::max(1, inside.width() * inside.height());
+    return QColor(int(red / count + 0.5), int(green / count + 0.5), int(blue / count + 0.5));
+}
+
 // The pixel of `area` that stands out most from `back`.
 Measured strongestAgainst(const QImage &image, const QRect &area, const QColor &back)
 {
     Measured m{1.0, back, back};
-    const QRect inside = area.intersected(image.rect());
+    const QRect inside = devicePixels(image, area);
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QColor pixel = QColor::fromRgb(image.pixel(x, y));
@@ -141,7 +168,8 @@ protected:
         QApplication::setActiveWindow(host.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
         // The window's own colour, read where nothing is drawn.
-        window = QColor::fromRgb(shot().pixel(host->width() - 2, host->height() - 2));
+        const QImage whole = shot();
+        window = QColor::fromRgb(whole.pixel(whole.width() - 2, whole.height() - 2));
     }
 
     // Shows the host with a button beside the control under test (at
@@ -239,6 +267,55 @@ TEST_P(LookRenderedContrastTest, PushButtonsInEveryState)
     expectText(textIn(shot(button), innerRect(button)), "disabled button");
 }
 
+// A button that stays down (Compare) reads as on at a glance: its face
+// against that of the same button off reaches 3:1 however the mouse or the
+// keyboard leaves it, and its caption reads on it. Disabled, it still
+// differs from an unchecked one.
+TEST_P(LookRenderedContrastTest, CheckedButtonsStandApartFromUncheckedOnes)
+{
+    auto *off = new QPushButton(QStringLiteral("Compare"), host.get());
+    auto *on = new QPushButton(QStringLiteral("Compare"), host.get());
+    for (QPushButton *button : {off, on})
+        button->setCheckable(true);
+    on->setChecked(true);
+    off->setGeometry(20, 20, 110, 33);
+    on->setGeometry(20, 70, 110, 33);
+    QPushButton *other = showWithFocusElsewhere(QRect(200, 20, 110, 33));
+
+    enum class State { Normal, Hovered, Focused };
+    for (State state : {State::Normal, State::Hovered, State::Focused}) {
+        SCOPED_TRACE(state == State::Normal ? "normal" : state == State::Hovered ? "hovered" : "focused");
+        QImage pictures[2];
+        for (QPushButton *button : {off, on}) {
+            if (state == State::Hovered)
+                hover(button, true);
+            if (state == State::Focused)
+                focus(button, true);
+            pictures[button == on] = shot(button);
+            hover(button, false);
+            focus(other, true);
+        }
+        // The face left of the caption, averaged over any gradient.
+        const QRect face(4, 4, 14, on->height() - 8);
+        const QColor offFace = averageColour(pictures[0], face);
+        const QColor onFace = averageColour(pictures[1], face);
+        expectMark({contrast(onFace, offFace), onFace, offFace}, "face of a checked button against an unchecked one");
+        expectText(textIn(pictures[1], innerRect(on)), "checked button");
+    }
+
+    off->setEnabled(false);
+    on->setEnabled(false);
+    const QImage disabledOff = shot(off);
+    const QImage disabledOn = shot(on);
+    expectText(textIn(disabledOn, innerRect(on)), "disabled checked button");
+    int differing = 0;
+    for (int y = 0; y < disabledOn.height(); ++y)
+        for (int x = 0; x < disabledOn.width(); ++x)
+            differing += disabledOn.pixel(x, y) != disabledOff.pixel(x, y);
+    // At least a ring of device pixels round the button.
+    EXPECT_GE(differing, disabledOn.width() + disabledOn.height()) << "disabled, checked and unchecked alike";
+}
+
 TEST_P(LookRenderedContrastTest, ClosedDropDownListsInEveryState)
 {
     auto *list = new QComboBox(host.get());
@@ -316,14 +393,14 @@ TEST_P(LookRenderedContrastTest, OpenListsShowTheirEntriesWhole)
             const QImage picture = popup->grab().toImage().convertToFormat(QImage::Format_RGB32);
             // The part of the entry that shows.
             const QRect r = view->visualRect(entry) & view->viewport()->rect();
-            const QRect area(view->viewport()->mapTo(popup, r.topLeft()), r.size());
-            const QRgb surface = dominantColour(picture, area).rgb();
+            const QRect area = devicePixels(picture, QRect(view->viewport()->mapTo(popup, r.topLeft()), r.size()));
+            const QRgb surface = dominantColour(picture, QRect(view->viewport()->mapTo(popup, r.topLeft()), r.size())).rgb();
             int rightmost = area.left();
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x)
                     if ((picture.pixel(x, y) | 0xff000000u) != (surface | 0xff000000u))
                         rightmost = std::max(rightmost, x);
-            EXPECT_LT(rightmost, area.right() - 2) << list->itemText(row).toStdString();
+            EXPECT_LT(rightmost, area.right() - 2 * picture.devicePixelRatio()) << list->itemText(row).toStdString();
         }
         list->hidePopup();
     }
@@ -477,6 +554,89 @@ TEST_P(LookRenderedContrastTest, DialsShowTheirArcAndFocus)
                "needle of an indicator");
 }
 
+// The value a dial shows while the mouse is over it leaves every caption of
+// the parameter window readable, its own above all: the caption's pixels
+// are the same with the value shown as without.
+TEST_P(LookRenderedContrastTest, DialValuesLeaveTheCaptionsReadable)
+{
+    host->resize(340, 520);
+    ParameterControls controls;
+    controls.setupControls(host.get());
+    showHost();
+    auto inHost = [this](QWidget *widget) { return QRect(widget->mapTo(host.get(), QPoint()), widget->size()); };
+    QList<QWidget *> captions;
+    for (QWidget *caption : controls.captions)
+        if (caption)
+            captions << caption;
+    const QPoint away(host->width() - 3, host->height() - 3);
+    for (RotaryDial *dial : host->findChildren<RotaryDial *>()) {
+        SCOPED_TRACE(dial->objectName().toStdString());
+        auto own = std::find_if(captions.begin(), captions.end(), [dial](QWidget *caption) {
+            auto *label = qobject_cast<QLabel *>(caption);
+            return label && label->buddy() == dial;
+        });
+        ASSERT_NE(own, captions.end()) << "a dial without its caption";
+        QTest::mouseMove(host.get(), away);
+        const QImage without = shot(*own);
+        QTest::mouseMove(host.get(), inHost(dial).center());
+        QLabel *value = nullptr;
+        for (QLabel *label : host->findChildren<QLabel *>(QStringLiteral("rotaryDialValue")))
+            if (label->isVisible())
+                value = label;
+        ASSERT_NE(value, nullptr);
+        const QRect shown = inHost(value);
+        EXPECT_TRUE(host->rect().contains(shown));
+        EXPECT_FALSE(shown.intersects(inHost(*own))) << "over its own caption";
+        EXPECT_EQ(shot(*own), without) << "its caption painted over";
+        for (QWidget *caption : captions)
+            EXPECT_FALSE(shown.intersects(inHost(caption)))
+                << "over " << caption->property("text").toString().toStdString();
+    }
+    QTest::mouseMove(host.get(), away);
+}
+
+// A closed list shows each of its entries whole: the chosen entry's text
+// ends inside the list's field, clear of the arrow.
+TEST_P(LookRenderedContrastTest, ClosedListsShowEveryEntryWhole)
+{
+    host->resize(340, 520);
+    // The parameter window's compact face.
+    QFont compact = host->font();
+    compact.setPixelSize(11);
+    compact.setStretch(QFont::SemiCondensed);
+    host->setFont(compact);
+    ParameterControls controls;
+    controls.setupControls(host.get());
+    showHost();
+    for (QComboBox *list : host->findChildren<QComboBox *>()) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = false;
+        option.frame = true;
+        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                          QStyle::SC_ComboBoxEditField, list);
+        const QFontMetrics metrics(list->font());
+        // The text is what differs from the list showing none.
+        list->setCurrentIndex(-1);
+        const QImage blank = shot(list);
+        for (int entry = 0; entry < list->count(); ++entry) {
+            list->setCurrentIndex(entry);
+            const QImage picture = shot(list);
+            const QRect area = devicePixels(picture, field);
+            int rightmost = area.left();
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (picture.pixel(x, y) != blank.pixel(x, y))
+                        rightmost = std::max(rightmost, x);
+            // Text cut at the field's edge ends on it.
+            EXPECT_LT(rightmost, area.right() - picture.devicePixelRatio()) << list->itemText(entry).toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(list->itemText(entry)), field.width())
+                << list->itemText(entry).toStdString();
+        }
+    }
+}
+
 TEST_P(LookRenderedContrastTest, SwitchesShowTheirStateAndFocus)
 {
     auto *sw = new OnOffSwitch(host.get());
@@ -510,9 +670,8 @@ TEST_P(LookRenderedContrastTest, EditedMarksReadAtTwiceTheSize)
     twice.setDevicePixelRatio(2);
     host->render(&twice);
     const QImage image = twice.toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect area(mark->geometry().topLeft() * 2, mark->size() * 2);
-    EXPECT_GE(area.width(), 12) << "device pixels across";
-    expectMark(strongestAgainst(image, area, window), "edited mark");
+    EXPECT_GE(devicePixels(image, mark->geometry()).width(), 12) << "device pixels across";
+    expectMark(strongestAgainst(image, mark->geometry(), window), "edited mark");
     EXPECT_LT(mark->geometry().right(), caption->geometry().center().x() - caption->fontMetrics().horizontalAdvance(
                                                                                 caption->text()) / 2)
         << "before the caption's text, not on it";

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -68,7 +69,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LookTest, TheLookMenuHoldsTheItemsZeroToSixInOrder)
+TEST_F(LookTest, TheLookMenuNamesEveryLookClassicIncluded)
 {
     start();
     TformMain &w = *windows->formMain;
@@ -77,12 +78,22 @@ TEST_F(LookTest, TheLookMenuHoldsTheItemsZeroToSixInOrder)
     QStringList texts;
     for (QAction *action : w.menuLook->actions())
         texts << action->text().remove('&');  // less the mnemonic marks
-    EXPECT_EQ(texts, (QStringList{"0", "1", "2", "3", "4", "5", "6"})) << "no item for Style_7";
+    EXPECT_EQ(texts, (QStringList{"Slate", "Daylight", "Midnight", "Tweed", "Rack", "High Contrast", "Sage",
+                                  "Classic"}));
     ASSERT_NE(looks(), nullptr);
     EXPECT_EQ(looks()->items(), w.menuLook->actions());
-    // Each item tells which look it is.
-    for (int look = 0; look < LookMenu::ItemCount; ++look)
-        EXPECT_EQ(item(look)->toolTip(), LookTheme::load(LookTheme::name(look))->title);
+    for (int look = 0; look < LookTheme::Count; ++look) {
+        // Each item is its look's title, and its tip the name style.txt knows.
+        EXPECT_EQ(item(look)->text().remove('&'), LookTheme::load(LookTheme::name(look))->title);
+        EXPECT_EQ(item(look)->toolTip(), LookTheme::name(look));
+    }
+
+    // Classic is chosen like any other look.
+    item(7)->trigger();
+    EXPECT_EQ(looks()->currentLook(), 7);
+    expectApplied(7);
+    EXPECT_TRUE(item(7)->isChecked());
+    EXPECT_EQ(readStyle(), "7");
 }
 
 TEST_F(LookTest, TheFirstStartShowsStyle0AndMakesNoFile)
@@ -141,7 +152,7 @@ TEST_F(LookTest, StyleTxtAtStartAppliesItsLookOrStyle0AndSaysWhy)
         restart();
         EXPECT_EQ(looks()->currentLook(), c.look);
         expectApplied(c.look);
-        // Style_7 has no item, so no item is checked.
+        // The look's own item carries the check mark.
         for (int look = 0; look < LookMenu::ItemCount; ++look)
             EXPECT_EQ(item(look)->isChecked(), look == c.look) << "item " << look;
         EXPECT_EQ(logLines(), c.logged ? QStringList{c.logged} : QStringList{});
@@ -191,7 +202,8 @@ TEST_F(LookTest, ALookReachesTheParameterWindowAlreadyOpen)
         const QColor expected =
             LookTheme::load(LookTheme::name(look))->palette.color(QPalette::Disabled, QPalette::Highlight);
         EXPECT_EQ(dial->palette().color(QPalette::Disabled, QPalette::Highlight), expected);
-        const QColor painted = dial->grab().toImage().pixelColor(top);
+        const QImage picture = dial->grab().toImage();
+        const QColor painted = picture.pixelColor(top * picture.devicePixelRatio());
         EXPECT_EQ(painted.name(), expected.name());
     }
 }
@@ -243,4 +255,39 @@ TEST_F(LookTest, TheMainWindowsButtonsHoldTheirCaptionsInEveryLook)
         QListWidget *list = w.lstEffects;
         EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
     }
+}
+
+// Every menu of the main window shows in its menu bar in every look, Window
+// last of all, whatever the size of the desktop's font: none is pushed
+// behind the bar's overflow button.
+TEST_F(LookTest, EveryMenuShowsInTheMenuBarInEveryLook)
+{
+    const QFont desktop = QApplication::font();
+    start();
+    TformMain &w = *windows->formMain;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QMenuBar *bar = w.menuBar();
+    QStringList titles;
+    for (QAction *menu : bar->actions())
+        titles << menu->text().remove('&');
+    ASSERT_EQ(titles.last(), "Window");
+    for (int points : {9, 12}) {
+        QFont font = desktop;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        for (int look = 0; look < LookTheme::Count; ++look) {
+            SCOPED_TRACE(LookTheme::name(look).toStdString() + " on a desktop of " + std::to_string(points) + " pt");
+            looks()->applyLook(look);
+            QCoreApplication::processEvents();
+            for (QAction *menu : bar->actions()) {
+                const QRect place = bar->actionGeometry(menu);
+                EXPECT_FALSE(place.isEmpty()) << menu->text().toStdString();
+                EXPECT_TRUE(bar->rect().contains(place))
+                    << menu->text().toStdString() << " at " << place.x() << "+" << place.width() << " in a bar "
+                    << bar->width() << " wide";
+            }
+        }
+    }
+    QApplication::setFont(desktop);
 }

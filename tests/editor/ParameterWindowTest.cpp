@@ -82,7 +82,17 @@ TEST_F(ParameterWindowTest, HoldsEveryControlInItsArrangement)
     for (const Placed &p : placed) {
         SCOPED_TRACE(p.control->objectName().toStdString());
         const QRect onWindow(p.control->mapTo(fx, QPoint(0, 0)), p.control->size());
-        EXPECT_EQ(onWindow, p.geometry);
+        if (qobject_cast<QComboBox *>(p.control)) {
+            // A list may be wider than drawn, where its longest entry needs
+            // it, and then start further left; never narrower.
+            EXPECT_EQ(onWindow.top(), p.geometry.top());
+            EXPECT_EQ(onWindow.height(), p.geometry.height());
+            EXPECT_GE(onWindow.width(), p.geometry.width());
+            EXPECT_LE(onWindow.left(), p.geometry.left());
+            EXPECT_LE(onWindow.right(), 333 - 1);
+        } else {
+            EXPECT_EQ(onWindow, p.geometry);
+        }
         if (p.label) {
             EXPECT_EQ(p.control->accessibleName(), p.label);
         }

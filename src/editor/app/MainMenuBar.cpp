@@ -32,6 +32,11 @@ QString literal(QString text)
 void MainMenuBar::build(TformMain &w)
 {
     QMenuBar *bar = w.menuBar();
+    // The titles at a set size, as the window below them is drawn: all of
+    // them fit across it whatever the desktop's font.
+    QFont titles = bar->font();
+    titles.setPixelSize(MenuTitlePixels);
+    bar->setFont(titles);
 
     w.menuFile = bar->addMenu(QStringLiteral("&File"));
     w.menuFile->setObjectName(QStringLiteral("menuFile"));

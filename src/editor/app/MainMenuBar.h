@@ -19,6 +19,8 @@ public:
     static constexpr const char *ShowMainWindowKeys = "Ctrl+1";
     // Brings the parameter window forward, opening it if it is closed.
     static constexpr const char *ShowParametersKeys = "Ctrl+2";
+    // The size of the menu titles, fixed like the window's own text.
+    static constexpr int MenuTitlePixels = 12;
 
     static void build(TformMain &window);
     // The window's pedal commands into its list, with their state at each

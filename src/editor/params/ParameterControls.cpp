@@ -4,6 +4,7 @@
 #include "params/DialValueText.h"
 #include "params/HintTexts.h"
 #include "params/ParameterTable.h"
+#include "prefs/FittedLists.h"
 #include "widgets/OnOffSwitch.h"
 #include "widgets/RotaryDial.h"
 
@@ -49,6 +50,8 @@ void ParameterControls::setupControls(QWidget *window)
             widest = std::max(widest, metrics.horizontalAdvance(list->itemText(i)));
         list->view()->setMinimumWidth(widest + OpenListAllowance);
     }
+    // Closed, each shows its longest entry whole in every look.
+    new FittedLists(m_window->findChildren<QComboBox *>(), m_window);
 }
 
 QLabel *ParameterControls::makeLabel(const QString &caption, const QRect &geometry, QWidget *parent)

@@ -16,16 +16,27 @@ LookMenu::LookMenu(QMenu *menuLook, const QString &documents, LogSink &log, QObj
 
 void LookMenu::BuildLookMenu()
 {
-    // Optional exclusivity: "Style_7" leaves every item unchecked.
     m_group = new QActionGroup(this);
-    m_group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    m_group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     m_menu->setToolTipsVisible(true);
+    QString taken;
     for (int i = 0; i < ItemCount; ++i) {
-        QAction *item = m_menu->addAction(MenuMnemonic::markedLast(QString::number(i)));
+        const std::optional<LookTheme> theme = LookTheme::load(LookTheme::name(i));
+        const QString title = theme && !theme->title.isEmpty() ? theme->title : LookTheme::name(i);
+        QChar letter;
+        for (const QChar c : title) {
+            if (c.isLetterOrNumber() && !taken.contains(c.toUpper())) {
+                letter = c.toUpper();
+                break;
+            }
+        }
+        taken.append(letter);
+        QString caption = title;
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *item = m_menu->addAction(letter.isNull() ? caption : MenuMnemonic::marked(caption, letter));
         item->setObjectName(QStringLiteral("itmLook%1").arg(i));
         item->setCheckable(true);
-        if (const std::optional<LookTheme> theme = LookTheme::load(LookTheme::name(i)))
-            item->setToolTip(theme->title);
+        item->setToolTip(LookTheme::name(i));
         m_group->addAction(item);
         m_items.append(item);
         connect(item, &QAction::triggered, this, [this, item] { menuLookClickItem(item); });
@@ -63,8 +74,7 @@ bool LookMenu::applyLook(int number)
     }
     theme->apply();
     m_current = number;
-    // The check mark follows the look in use; a click on the checked item
-    // (which unchecks it in an optional group) leaves it checked.
+    // The check mark follows the look in use.
     for (int i = 0; i < m_items.size(); ++i)
         m_items[i]->setChecked(i == number);
     return true;

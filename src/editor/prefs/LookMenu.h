@@ -1,6 +1,7 @@
 #pragma once
 
 #include "prefs/LookPreference.h"
+#include "prefs/LookTheme.h"
 
 #include <QList>
 #include <QObject>
@@ -10,20 +11,23 @@ class QAction;
 class QActionGroup;
 class QMenu;
 
-// The Look submenu of Settings: seven items "0" to "6" that switch every
-// window to "Style_0" ... "Style_6" at once and remember the choice in
-// style.txt. "Style_7" has no item; it is reached through the file alone.
+// The Look submenu of Settings: one item per look, named by the look's own
+// title ("Slate", "Daylight", ... "Classic"), that switches every window to
+// "Style_0" ... "Style_7" at once and remembers the choice in style.txt.
 // The item of the look in use carries the check mark.
 class LookMenu : public QObject {
     Q_OBJECT
 public:
-    static constexpr int ItemCount = 7;
+    static constexpr int ItemCount = LookTheme::Count;
 
     // menuLook: the submenu to fill; documents: the Documents folder; log:
     // where a refused style.txt or a failed write is reported.
     LookMenu(QMenu *menuLook, const QString &documents, LogSink &log, QObject *parent = nullptr);
 
-    // Start-up: the seven items, each named by its look's title in its tip.
+    // Start-up: the eight items, each named by its look's title (by its
+    // "Style_" name when the look does not load), with the letter that opens
+    // it the first of its title no earlier item took; the tip gives the
+    // "Style_" name.
     void BuildLookMenu();
     // Start-up: the look style.txt names, or "Style_0" when there is no file
     // or it holds anything else (then the log says why, once the event loop

@@ -4,6 +4,7 @@
 #include "widgets/RotaryDialAccessible.h"
 
 #include <QAccessible>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -139,15 +141,66 @@ void RotaryDial::updateValueLabel()
     m_valueLabel->setFont(font());
     m_valueLabel->setText(valueText());
     m_valueLabel->adjustSize();
-    // Centred just below the dial, over its caption, and inside the room.
-    QRect r(QPoint(0, 0), m_valueLabel->size());
-    r.moveTop(geometry().bottom() + 1);
-    r.moveLeft(geometry().center().x() - r.width() / 2);
-    r.moveLeft(qBound(0, r.left(), qMax(0, room->width() - r.width())));
-    r.moveTop(qBound(0, r.top(), qMax(0, room->height() - r.height())));
-    m_valueLabel->setGeometry(r);
+    m_valueLabel->setGeometry(valueLabelPlace(m_valueLabel->size(), room));
     m_valueLabel->show();
     m_valueLabel->raise();
+}
+
+QRect RotaryDial::valueLabelPlace(const QSize &size, QWidget *room) const
+{
+    // The dial's caption is the label whose buddy it is. Every caption and
+    // group title around stays readable where there is a place for that;
+    // the dial's own caption always does.
+    QRect caption;
+    QList<QRect> texts;
+    for (QWidget *sibling : room->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (sibling == m_valueLabel || !sibling->isVisible())
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(sibling)) {
+            if (label->buddy() == this)
+                caption = label->geometry();
+            else if (!label->text().isEmpty())
+                texts.append(label->geometry());
+        } else if (auto *group = qobject_cast<QGroupBox *>(sibling); group && !group->title().isEmpty()) {
+            texts.append(QRect(group->pos(), QSize(group->width(), group->fontMetrics().height() + 2)));
+        }
+    }
+    const QRect dial = geometry();
+    const QRect inside = room->rect();
+    // Centred on the dial across, moved no further than the room's edge.
+    auto across = [&](int top) {
+        const int left = dial.center().x() - size.width() / 2;
+        return QRect(QPoint(qBound(0, left, qMax(0, inside.width() - size.width())), top), size);
+    };
+    auto beside = [&](int left) {
+        const int top = dial.center().y() - size.height() / 2;
+        return QRect(QPoint(left, qBound(0, top, qMax(0, inside.height() - size.height()))), size);
+    };
+    const int below = (caption.isValid() ? std::max(caption.bottom(), dial.bottom()) : dial.bottom()) + 1;
+    // Under the caption (under the dial when it has none), then beside the
+    // dial, right or left, then above it.
+    const QRect places[] = {
+        across(below),
+        beside(dial.right() + 2),
+        beside(dial.left() - 2 - size.width()),
+        across(dial.top() - 1 - size.height()),
+    };
+    auto fits = [&](const QRect &place) {
+        return inside.contains(place) && !(caption.isValid() && place.intersects(caption));
+    };
+    auto clearOfTexts = [&](const QRect &place) {
+        return std::none_of(texts.begin(), texts.end(), [&](const QRect &text) { return text.intersects(place); });
+    };
+    for (const QRect &place : places)
+        if (fits(place) && clearOfTexts(place))
+            return place;
+    for (const QRect &place : places)
+        if (fits(place))
+            return place;
+    // A room too small for any: under the caption, kept inside the room.
+    QRect r = places[0];
+    r.moveTop(qBound(0, r.top(), qMax(0, inside.height() - r.height())));
+    return r;
 }
 
 void RotaryDial::showValueWhileTurning()

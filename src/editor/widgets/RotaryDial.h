@@ -69,6 +69,9 @@ private:
     void endDrag();
     // The value label: shown while hovered or turning, hidden otherwise.
     void updateValueLabel();
+    // Where a value label of `size` goes in `room`: never over the dial's
+    // caption, and clear of the other captions where it can be.
+    QRect valueLabelPlace(const QSize &size, QWidget *room) const;
     // A key or wheel step keeps the value shown a moment longer.
     void showValueWhileTurning();
     void paintKnob(QPainter &painter, QPalette::ColorGroup group);
@@ -85,7 +88,7 @@ private:
     bool m_hovered = false;
     ValueFormatter m_formatter;
     QTimer m_turning;
-    // Lives in the parent, so it may reach beyond the dial (over the
+    // Lives in the parent, so it may reach beyond the dial (below its
     // caption); made when first needed and again after the dial moves to
     // another parent.
     QPointer<QLabel> m_valueLabel;
