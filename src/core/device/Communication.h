@@ -133,6 +133,13 @@ public:
     // received_bytes_array and lists it; a bad reply is refused as above.
     Reply decode_reply(int expectedValues);
 
+    // While set, the box of a reply fault (silence, a refused reply) is kept
+    // back instead of shown, for a caller that first looks at who answered;
+    // it then shows it with showHeldFailure() or tells its own. A held box
+    // not shown is dropped by the next receive.
+    bool hold_reply_failures = false;
+    void showHeldFailure();
+
     bool firmware_upgrade_mode = false;
     // Values of the last reply accepted.
     QByteArray received_bytes_array;
@@ -159,6 +166,8 @@ private:
     Reply receive(int expectedValues, int startTimeoutMs, bool keepShort);
     Reply finishReply(const ReplyDecoder &decoder, bool keepShort = false);
     void endExchange();
+    // A reply fault's box, shown or held (hold_reply_failures).
+    void tellReplyFailure(const QString &text, const QString &advice);
 
     D2XXUnit &m_transport;
     LogSink &m_log;
@@ -166,4 +175,5 @@ private:
     PauseClock &m_clock;
     QString m_exchangeName;  // empty while the link is free
     QString m_lastRefusal;   // why the last refused reply was refused
+    std::optional<std::pair<QString, QString>> m_heldFailure;  // text and advice
 };
