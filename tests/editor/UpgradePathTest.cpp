@@ -8,8 +8,11 @@
 #include "RecordingPedalDriver.h"
 
 #include "app/StatusLine.h"
+#include "device/Communication.h"
 #include "firmware/TformFirmwareUpgrade.h"
 #include "firmware/UpgradeGuide.h"
+#include "widgets/OnOffSwitch.h"
+#include "widgets/RotaryDial.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -172,7 +175,7 @@ TEST_F(UpgradePathTest, TheUpgradeShowsProgressAndLocksBothWindows)
     main->menuFirmwareUpgradeMode->trigger();
     main->menuConnect->trigger();
     ASSERT_EQ(prompts.messages, QStringList({BootloaderReady}));
-    EXPECT_FALSE(fx->dialDry->isEnabled()) << "nothing is sent into the bootloader";
+    EXPECT_FALSE(fx->dialInputLevel->isEnabled()) << "nothing is sent into the bootloader";
     main->menuStartFirmwareUpgrade->trigger();
     TformFirmwareUpgrade &f = upgradeWindow();
     f.upgrade().bytePause = [this] { clock.sleep(1); };
@@ -189,7 +192,7 @@ TEST_F(UpgradePathTest, TheUpgradeShowsProgressAndLocksBothWindows)
             if (control->isEnabled())
                 enabled << control->objectName();
         };
-        for (QWidget *control : QList<QWidget *>{fx->dialDry, fx->swtWave, fx->cmbGuitarTuning, f.cmbFirmwareChoose,
+        for (QWidget *control : QList<QWidget *>{fx->dialInputLevel, fx->chkHighNoteCut, fx->cmbGuitarTuning, f.cmbFirmwareChoose,
                                                  f.btnUpgradeFirmware, f.chkFastTransfer, f.chkVerify,
                                                  main->btnRequest})
             sayIfEnabled(control);
@@ -197,10 +200,10 @@ TEST_F(UpgradePathTest, TheUpgradeShowsProgressAndLocksBothWindows)
             enabled << "the Firmware Upgrade or Connection menu";
         // An effect clicked now must not bring the parameter window's controls back.
         main->effetto_cliccato(0);
-        if (fx->dialDry->isEnabled())
-            enabled << "dialDry after an effect click";
+        if (fx->dialInputLevel->isEnabled())
+            enabled << "dialInputLevel after an effect click";
         const int written = int(recorder.writes.size());
-        QTest::keyClick(fx->dialDry, Qt::Key_Up);
+        QTest::keyClick(fx->dialInputLevel, Qt::Key_Up);
         if (recorder.writes.size() != written)
             enabled << "a key on the dial reached the pedal";
     });
@@ -211,7 +214,7 @@ TEST_F(UpgradePathTest, TheUpgradeShowsProgressAndLocksBothWindows)
     EXPECT_EQ(line, "Firmware upgrade 35%: writing chunk 72 of 199 at 0x08004700");
     EXPECT_EQ(label, "35%: writing chunk 72 of 199 at 0x08004700");
     // After it, the pedal runs its firmware and the parameters are live again.
-    EXPECT_TRUE(fx->dialDry->isEnabled());
+    EXPECT_TRUE(fx->dialInputLevel->isEnabled());
     EXPECT_TRUE(f.cmbFirmwareChoose->isEnabled());
 }
 
