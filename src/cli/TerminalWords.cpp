@@ -1,5 +1,7 @@
 #include "TerminalWords.h"
 
+#include "firmware/UpgradeGuide.h"
+
 namespace {
 
 // Longer phrases first: a shorter one may be part of a longer one.
@@ -22,6 +24,13 @@ constexpr TerminalWords::Phrase Phrases[] = {
     {"No effect is chosen: click one in the effect list, then Upload Selected.",
      "No effect is named: give its name as the effect list names it (\"Sombrant MK3 0010\"), or --file FILE."},
     {"Save Parameters to pedal?", "Store the values on the pedal?"},
+    // The way to a firmware upgrade: the tool's is one command.
+    {UpgradeGuide::StepsFromFirmware,
+     "To upgrade, start the pedal in its bootloader, as its manual describes, and run sombrant flash."},
+    {UpgradeGuide::StepsFromBootloader, "To flash its firmware, run sombrant flash."},
+    {UpgradeGuide::StepAgain, "Run sombrant flash to flash it again."},
+    {UpgradeGuide::StepsAfterUnplug,
+     "Plug the pedal in again, started in its bootloader as for this upgrade, and run sombrant flash."},
 };
 
 }  // namespace
@@ -30,7 +39,7 @@ QString TerminalWords::forTerminal(const QString &text)
 {
     QString words = text;
     for (const Phrase &p : Phrases)
-        words.replace(QLatin1String(p.window), QLatin1String(p.terminal));
+        words.replace(QString::fromUtf8(p.window), QString::fromUtf8(p.terminal));
     return words;
 }
 

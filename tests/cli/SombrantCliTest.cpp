@@ -143,6 +143,9 @@ TEST(SombrantCli, APedalThatFailsExitsWithOneAndSaysWhy)
     const Case cases[] = {
         {{"--fault", "silent"}, "No reply from the pedal"},
         {{"--fault", "short-status=20"}, "Incomplete reply from the pedal: 20 of 82 values"},
+        // Its bootloader answers instead: told so, with the tool's way on.
+        {{"--bootloader"}, "The pedal is running its bootloader, not its firmware"},
+        {{"--bootloader"}, "To flash its firmware, run sombrant flash."},
     };
     for (const Case &c : cases) {
         Simulator sim(c.simulator);

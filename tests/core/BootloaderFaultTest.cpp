@@ -121,7 +121,7 @@ protected:
     }
     Outcome run(Transfer transfer)
     {
-        prompts.messages.clear();
+        prompts.clearBoxes();
         log.lines.clear();
         driver.writes.clear();
         return upgrade.upgradeImage(image, Firmware, {transfer, false}).outcome();
@@ -166,7 +166,9 @@ TEST_F(BootloaderFaultTest, EveryFaultAtEveryStepFailsThatStepAndASecondRunCompl
                 if (shown.isEmpty())
                     continue;
                 EXPECT_EQ(shown.first() == complete, step >= GoCommand);
-                const QString failure = shown.last();
+                // The plain words come first, the technical ones below them.
+                ASSERT_EQ(prompts.details.size(), 1);
+                const QString failure = prompts.details.first();
                 EXPECT_EQ(upgrade.lastError, failure);
 
                 // The global erase has 35 s for its answer: a NACK 1.5 s late

@@ -14,6 +14,7 @@
 #include "device/StatusRequest.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/FirmwareUpgrade.h"
+#include "firmware/UpgradeGuide.h"
 #include "model/PedalSetup.h"
 
 #include <QMap>
@@ -51,7 +52,7 @@ protected:
         driver.writes.clear();
         driver.parities.clear();
         log.lines.clear();
-        prompts.messages.clear();
+        prompts.clearBoxes();
         // The pause after each data byte, on the simulated clock, so the line
         // has its gap after every byte as it has in real time.
         upgrade.bytePause = [this] { clock.sleep(1); };
@@ -355,8 +356,10 @@ TEST_F(FirmwareUpgradeTest, AFailedStepStopsTheUpgradeAndARetryCompletes)
         driver.garbleAnswerByte = c.garbleAnswerByte;
         upgrade.FirmwareSelect(QStringLiteral("Firmware_8"));
         EXPECT_EQ(upgrade.upgrade({}).outcome(), PedalResult::Outcome::Failed);
-        EXPECT_EQ(prompts.messages, QStringList({c.message}));
-        EXPECT_EQ(log.lines.last(), c.message);
+        EXPECT_EQ(prompts.failures,
+                  QStringList({QString::fromUtf8(UpgradeGuide::Incomplete) + " " + UpgradeGuide::StepAgain}));
+        EXPECT_EQ(prompts.details, QStringList({c.message}));
+        EXPECT_EQ(log.lines.mid(log.lines.size() - 2), QStringList({c.message, UpgradeGuide::Incomplete}));
         EXPECT_EQ(pedal.pedal().mode(), PedalDevice::Mode::Bootloader);
         EXPECT_EQ(versionByte(), 0xFF);
         const QByteArray sent = driver.sent();
@@ -377,7 +380,7 @@ TEST_F(FirmwareUpgradeTest, AFailedStepStopsTheUpgradeAndARetryCompletes)
         pedal.pedal().bootloader().setTiming({20'000, 40'000});
         driver.garbleAnswerByte = 0;
         driver.writes.clear();
-        prompts.messages.clear();
+        prompts.clearBoxes();
         clock.sleep(c.massEraseUs / 1000);  // a late answer has come and gone
         EXPECT_EQ(upgrade.upgrade({}).outcome(), PedalResult::Outcome::Done) << upgrade.lastError.toStdString();
         EXPECT_EQ(driver.sent().left(1), hex("7F"));
@@ -425,7 +428,10 @@ TEST_F(FirmwareUpgradeTest, AskedForItsChipIdTheBootloaderMustNameThePedalsBefor
             pedal.pedal().state().flash.replace(0, 1024, QByteArray(1024, '\x11'));
             const QByteArray flashBefore = pedal.pedal().state().flash;
             EXPECT_EQ(upgrade.upgradeImage(image(8), 8, {transfer, false}).outcome(), PedalResult::Outcome::Failed);
-            EXPECT_EQ(prompts.messages, QStringList({failed + QString::fromLatin1(c.message)}));
+            // Nothing erased, and it says so before the technical words.
+            EXPECT_EQ(prompts.failures, QStringList({QString::fromUtf8(UpgradeGuide::NothingChanged) + " "
+                                                     + UpgradeGuide::StepAgain}));
+            EXPECT_EQ(prompts.details, QStringList({failed + QString::fromLatin1(c.message)}));
             EXPECT_EQ(driver.sent(), hex("02FD"));
             EXPECT_TRUE(pedal.pedal().state().flash == flashBefore);
 
@@ -469,7 +475,7 @@ TEST_F(FirmwareUpgradeTest, VerifyReadsTheImageBackBeforeTheVersionRecord)
             pedal.pedal().state().flash[0x123] = char(small.at(0x123) ^ 0x01);
     };
     EXPECT_EQ(upgrade.upgradeImage(small, 7, {Transfer::Fast, true}).outcome(), PedalResult::Outcome::Failed);
-    EXPECT_EQ(prompts.messages.last(), "Firmware upgrade failed: the flash differs from the image at 0x08000123");
+    EXPECT_EQ(prompts.details.last(), "Firmware upgrade failed: the flash differs from the image at 0x08000123");
     EXPECT_FALSE(driver.sent().contains(hex("31CE0801FC00F5")));
     EXPECT_EQ(versionByte(), 0xFF);
     upgrade.onChunk = nullptr;

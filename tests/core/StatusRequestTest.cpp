@@ -9,6 +9,7 @@
 #include "device/D2XXUnit.h"
 #include "device/D2xxLibraryDriver.h"
 #include "device/StatusRequest.h"
+#include "firmware/UpgradeGuide.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,8 @@ TEST_F(StatusRequestTest, VersionChecksTellAnOlderPedalOnly)
         std::uint8_t fw, algHigh, algLow;
         QStringList messages;
     };
-    const QString firmware = "A firmware upgrade is required. Upgrade to Firmware 8";
+    const QString firmware =
+        "A firmware upgrade is required. Upgrade to Firmware 8\n\n" + QString::fromUtf8(UpgradeGuide::StepsFromFirmware);
     const QString algorithm = "Upload the latest version of Sombrant MK3 algorithm. Upload Algorithm 10";
     const Case cases[] = {
         {0x08, 0x00, 0x10, {}},

@@ -166,7 +166,7 @@ TEST_F(BackupWindowTest, TheBackupOfferBeforeAFirmwareUpgrade)
         prompts.yesNoAnswers = {yes};
         prompts.fileAnswers = {path};
         QTest::mouseClick(main->btnRequest, Qt::LeftButton);
-        EXPECT_EQ(prompts.messages.first(), "A firmware upgrade is required. Upgrade to Firmware 8");
+        EXPECT_TRUE(prompts.messages.first().startsWith("A firmware upgrade is required. Upgrade to Firmware 8\n\n"));
         EXPECT_EQ(prompts.questions, QStringList({Offer}));
         EXPECT_EQ(QFileInfo::exists(path), yes);
         EXPECT_TRUE(main->btnSaveParameters->isEnabled()) << "the Request went on to its end";

@@ -108,11 +108,12 @@ TEST_F(EditorFixture, ConnectDisconnectConnectFollowsTheLabelAndControls)
     w.menuDisconnect->trigger();
     EXPECT_EQ(w.lblDeviceName->text(), "Sombrant MK3 ");
     EXPECT_FALSE(driver.isOpen());
-    // Saving a preset needs no pedal; loading one, or an effect file, sends to it.
-    for (const char *name : {"menuScan", "menuConnect", "menuSavePreset"})
+    // Saving a preset needs no pedal; loading one, or an effect file, sends to
+    // it. Upgrade Mode may be chosen again for the next Connect.
+    for (const char *name : {"menuScan", "menuConnect", "menuSavePreset", "menuFirmwareUpgradeMode"})
         EXPECT_TRUE(enabled(w, name)) << name;
     for (const char *name : {"menuDisconnect", "btnUpload", "btnRequest", "btnAssign",
-                             "menuFirmwareUpgradeMode", "menuLoadPreset", "menuLoadAlgorithmFromFile"})
+                             "menuLoadPreset", "menuLoadAlgorithmFromFile"})
         EXPECT_FALSE(enabled(w, name)) << name;
     EXPECT_FALSE(windows->formFXsettings->parameterControlsEnabled());
 

@@ -27,7 +27,7 @@ protected:
         connectToBootloader(faults, 5);
         TformMain &w = *windows->formMain;
         ASSERT_TRUE(w.menuStartFirmwareUpgrade->isEnabled());
-        prompts.messages.clear();
+        prompts.clearBoxes();
         window().upgrade().bytePause = [this] { clock.sleep(1); };
         w.menuStartFirmwareUpgrade->trigger();
     }
@@ -102,8 +102,7 @@ TEST_F(FirmwareUpgradeWindowTest, AFailedUpgradeCanBeRunAgain)
     TformMain &w = *windows->formMain;
     TformFirmwareUpgrade &f = window();
     f.btnUpgradeFirmware->click();
-    EXPECT_EQ(prompts.messages,
-              QStringList({"Firmware upgrade failed: no acknowledge for chunk 5 at 0x08000500"}));
+    EXPECT_EQ(prompts.details, QStringList({"Firmware upgrade failed: no acknowledge for chunk 5 at 0x08000500"}));
     EXPECT_EQ(driver.pedal().mode(), PedalDevice::Mode::Bootloader);
     EXPECT_EQ(versionByte(), 0xFF);
     EXPECT_TRUE(f.isVisible());
@@ -111,7 +110,7 @@ TEST_F(FirmwareUpgradeWindowTest, AFailedUpgradeCanBeRunAgain)
     EXPECT_TRUE(w.menuFirmwareUpgradeMode->isChecked());
     EXPECT_FALSE(w.btnRequest->isEnabled());
 
-    prompts.messages.clear();
+    prompts.clearBoxes();
     f.btnUpgradeFirmware->click();
     EXPECT_EQ(prompts.messages, QStringList({"Firmware Upgrade Complete, device will now restart"}));
     EXPECT_EQ(versionByte(), 8);
@@ -157,15 +156,15 @@ TEST_F(FirmwareUpgradeWindowTest, AfterAFailedUpgradeDisconnectAndConnectFindThe
     TformMain &w = *windows->formMain;
     TformFirmwareUpgrade &f = window();
     f.btnUpgradeFirmware->click();
-    ASSERT_EQ(prompts.messages, QStringList({AddressFailure}));
+    ASSERT_EQ(prompts.details, QStringList({AddressFailure}));
     driver.pedal().faults() = PedalFaults{};
 
     w.menuDisconnect->trigger();
-    prompts.messages.clear();
+    prompts.clearBoxes();
     w.menuConnect->trigger();
     EXPECT_EQ(prompts.messages, QStringList({"Connection to bootloader succeeded, ready for firmware upgrade"}));
     EXPECT_EQ(logLines().last(), "received Byte: 1F") << "found in its command phase";
-    prompts.messages.clear();
+    prompts.clearBoxes();
     w.menuStartFirmwareUpgrade->trigger();
     f.btnUpgradeFirmware->click();
     EXPECT_EQ(prompts.messages, QStringList({"Firmware Upgrade Complete, device will now restart"}));
@@ -179,19 +178,19 @@ TEST_F(FirmwareUpgradeWindowTest, AfterARestartConnectFindsTheBootloaderInsideAF
 {
     openUpgradeWindow({AddressUnanswered});
     window().btnUpgradeFirmware->click();
-    ASSERT_EQ(prompts.messages, QStringList({AddressFailure}));
+    ASSERT_EQ(prompts.details, QStringList({AddressFailure}));
     driver.pedal().faults() = PedalFaults{};
     transport->CloseFTDevice();
     windows.reset();
 
-    prompts.messages.clear();
+    prompts.clearBoxes();
     start();
     TformMain &w = *windows->formMain;
     w.menuFirmwareUpgradeMode->trigger();
     w.menuConnect->trigger();
     EXPECT_EQ(prompts.messages, QStringList({"Connection to bootloader succeeded, ready for firmware upgrade"}));
     ASSERT_TRUE(w.menuStartFirmwareUpgrade->isEnabled());
-    prompts.messages.clear();
+    prompts.clearBoxes();
     window().upgrade().bytePause = [this] { clock.sleep(1); };
     w.menuStartFirmwareUpgrade->trigger();
     window().btnUpgradeFirmware->click();

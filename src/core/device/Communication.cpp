@@ -9,6 +9,7 @@
 #include "device/ReplyDecoder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -230,6 +231,7 @@ Communication::Reply Communication::receive(int expectedValues, int startTimeout
         exchangeActive() ? std::nullopt : beginExchange(QStringLiteral("reply"));
 
     received_reply.clear();
+    m_heldFailure.reset();
     ReplyDecoder decoder(expectedValues);
     const qsizetype limit = ReplyDecoder::maxReplyBytes(expectedValues);
     const std::int64_t deadline = m_clock.elapsedMs() + replyDeadlineMs(expectedValues, startTimeoutMs);
@@ -276,10 +278,24 @@ Communication::Reply Communication::receive(int expectedValues, int startTimeout
     if (m_transport.PurgeFTReceive() != 0)
         return Reply::TransportError;
     if (received_reply.isEmpty()) {
-        m_prompts.showFailure(QStringLiteral("No reply from the pedal"), QString::fromLatin1(SilenceAdvice));
+        tellReplyFailure(QStringLiteral("No reply from the pedal"), QString::fromLatin1(SilenceAdvice));
         return Reply::NoReply;
     }
     return finishReply(decoder, keepShort);
+}
+
+void Communication::tellReplyFailure(const QString &text, const QString &advice)
+{
+    if (hold_reply_failures)
+        m_heldFailure.emplace(text, advice);
+    else
+        m_prompts.showFailure(text, advice);
+}
+
+void Communication::showHeldFailure()
+{
+    if (const auto held = std::exchange(m_heldFailure, std::nullopt))
+        m_prompts.showFailure(held->first, held->second);
 }
 
 Communication::Reply Communication::decode_reply(int expectedValues)
@@ -294,7 +310,7 @@ Communication::Reply Communication::finishReply(const ReplyDecoder &decoder, boo
     switch (decoder.state()) {
     case ReplyDecoder::State::Failed:
         m_lastRefusal = decoder.error();
-        m_prompts.showFailure(m_lastRefusal, QString::fromLatin1(GarbleAdvice));
+        tellReplyFailure(m_lastRefusal, QString::fromLatin1(GarbleAdvice));
         return Reply::Refused;
     case ReplyDecoder::State::Partial:
         if (keepShort)
@@ -302,7 +318,7 @@ Communication::Reply Communication::finishReply(const ReplyDecoder &decoder, boo
         m_lastRefusal = QStringLiteral("Incomplete reply from the pedal: %1 of %2 values")
                             .arg(decoder.values().size())
                             .arg(decoder.expectedValues());
-        m_prompts.showFailure(m_lastRefusal, QString::fromLatin1(GarbleAdvice));
+        tellReplyFailure(m_lastRefusal, QString::fromLatin1(GarbleAdvice));
         return Reply::Refused;
     case ReplyDecoder::State::Complete:
         break;

@@ -174,6 +174,13 @@ public:
     // received_bytes_array and lists it; a bad reply is refused as above.
     Reply decode_reply(int expectedValues);
 
+    // While set, the box of a reply fault (silence, a refused reply) is kept
+    // back instead of shown, for a caller that first looks at who answered;
+    // it then shows it with showHeldFailure() or tells its own. A held box
+    // not shown is dropped by the next receive.
+    bool hold_reply_failures = false;
+    void showHeldFailure();
+
     bool firmware_upgrade_mode = false;
     // Values of the last reply accepted.
     QByteArray received_bytes_array;
@@ -203,6 +210,8 @@ private:
     void releaseHold();
     // Tells onTraffic of the values a reply has brought since the last call.
     void countValues(qsizetype valuesNow, qsizetype *counted);
+    // A reply fault's box, shown or held (hold_reply_failures).
+    void tellReplyFailure(const QString &text, const QString &advice);
 
     D2XXUnit &m_transport;
     LogSink &m_log;
@@ -215,4 +224,5 @@ private:
     // The last send_message came from inside the holder's wait: not written.
     bool m_writeRefused = false;
     QString m_lastRefusal;   // why the last refused reply was refused
+    std::optional<std::pair<QString, QString>> m_heldFailure;  // text and advice
 };

@@ -37,6 +37,15 @@ public:
         result.m_told = false;
         return result;
     }
+    // Failed because the microcontroller's bootloader answered where the
+    // pedal's firmware should have: the firmware does not run. The user has
+    // been told, with the way to an upgrade.
+    static PedalResult failedInBootloader(QString reason)
+    {
+        PedalResult result(Outcome::Failed, std::move(reason));
+        result.m_inBootloader = true;
+        return result;
+    }
 
     Outcome outcome() const { return m_outcome; }
     const QString &reason() const { return m_reason; }
@@ -46,6 +55,8 @@ public:
     bool isDeclined() const { return m_outcome == Outcome::Declined; }
     bool isRefused() const { return m_outcome == Outcome::Refused; }
     bool isFailed() const { return m_outcome == Outcome::Failed; }
+    // The pedal was found in its bootloader (failedInBootloader).
+    bool inBootloader() const { return m_inBootloader; }
     explicit operator bool() const { return isDone(); }
 
 protected:
@@ -55,6 +66,7 @@ private:
     Outcome m_outcome;
     QString m_reason;
     bool m_told = true;
+    bool m_inBootloader = false;
 };
 
 // A result that carries what the operation read when it is done (a status, an

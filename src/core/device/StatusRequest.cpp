@@ -5,7 +5,10 @@
 #include "app/UserPrompts.h"
 #include "device/Communication.h"
 #include "device/D2XXUnit.h"
+#include "device/HexText.h"
 #include "device/PedalCommand.h"
+#include "firmware/BootloaderProbe.h"
+#include "firmware/UpgradeGuide.h"
 
 StatusRequest::StatusRequest(Communication &communication, LogSink &log, UserPrompts &prompts,
                              PauseClock &clock)
@@ -30,7 +33,15 @@ PedalResultOf<DeviceStatus> StatusRequest::request_device_status(Queued queued)
     if (m_communication.transport().device_gone)
         return m_communication.written(QStringLiteral("The status request"));
     m_clock.sleep(ReplyPauseMs);
+    // Its box waits until it is known whether the bootloader answered.
+    m_communication.hold_reply_failures = true;
     const Communication::Reply reply = m_communication.receive_reply(DeviceStatus::ValueCount);
+    m_communication.hold_reply_failures = false;
+    if (reply == Communication::Reply::NoReply || reply == Communication::Reply::Refused) {
+        if (const std::optional<PedalResult> found = findBootloader())
+            return *found;
+    }
+    m_communication.showHeldFailure();
     if (reply != Communication::Reply::Decoded)
         return m_communication.replyResult(reply, what);
 
@@ -44,6 +55,25 @@ PedalResultOf<DeviceStatus> StatusRequest::request_device_status(Queued queued)
     return *status;
 }
 
+std::optional<PedalResult> StatusRequest::findBootloader()
+{
+    const QByteArray answered = m_communication.received_reply;
+    if (!BootloaderProbe::mayBeBootloader(answered) || m_communication.transport().device_gone)
+        return std::nullopt;
+    BootloaderProbe probe(m_communication.transport(), m_log, m_clock);
+    if (!probe.answersAsBootloader())
+        return std::nullopt;
+    const QString request = answered.isEmpty()
+                                ? QStringLiteral("no answer to the status request 02 00")
+                                : QStringLiteral("the status request 02 00 answered by ") + toHexText(answered, ' ');
+    const QString detail = request + QStringLiteral(", ") + probe.evidence();
+    const QString words = QString::fromUtf8(UpgradeGuide::FoundBootloader);
+    m_log.PrintToConsole(QStringLiteral("Bootloader found: ") + detail);
+    m_prompts.showFailure(words + QStringLiteral("\n\n") + QString::fromUtf8(UpgradeGuide::StepsFromBootloader),
+                          QStringLiteral("The bootloader answered: ") + detail);
+    return PedalResult::failedInBootloader(words);
+}
+
 void StatusRequest::checkVersions(const DeviceStatus &status, int latestFirmware,
                                   int latestAlgorithm)
 {
@@ -55,7 +85,8 @@ void StatusRequest::checkVersions(const DeviceStatus &status, int latestFirmware
         m_prompts.showMessage(QStringLiteral("Unknown firmware version ") + status.device_firmware_version);
     else if (latestFirmware > *firmware)
         m_prompts.showMessage(QStringLiteral("A firmware upgrade is required. Upgrade to Firmware ")
-                              + QString::number(latestFirmware));
+                              + QString::number(latestFirmware) + QStringLiteral("\n\n")
+                              + QString::fromUtf8(UpgradeGuide::StepsFromFirmware));
 
     const std::optional<int> algorithm = DeviceStatus::versionNumber(status.device_algorithm_version);
     if (!algorithm)

@@ -12,7 +12,7 @@ class UserPrompts;
 
 // The status request: asks the pedal for its whole state (0x02 0x00) and
 // turns the reply into a DeviceStatus, and compares its versions with the
-// newest ones the editor carries.
+// newest ones the editor carries, telling the way to an upgrade.
 class StatusRequest {
 public:
     // The pedal has the whole reply queued within this time.
@@ -31,6 +31,11 @@ public:
     // still on their way are dropped; with Queued::Keep the request goes out
     // behind them instead, and its answer says the pedal has taken them all.
     enum class Queued { Purge, Keep };
+    //
+    // Silence, or the bootloader's answer bytes alone, may be the
+    // microcontroller's bootloader: BootloaderProbe asks, and a bootloader
+    // found is told in its own box (what it is and the way to an upgrade)
+    // in place of the reply's, and failed with inBootloader().
     PedalResultOf<DeviceStatus> request_device_status(Queued queued = Queued::Purge);
 
     // Logs the pedal's and the newest firmware, and tells the user when the
@@ -38,6 +43,10 @@ public:
     void checkVersions(const DeviceStatus &status, int latestFirmware, int latestAlgorithm);
 
 private:
+    // After a reply that was not the firmware's: the bootloader found, told
+    // and failed; nullopt when it is not there.
+    std::optional<PedalResult> findBootloader();
+
     Communication &m_communication;
     LogSink &m_log;
     UserPrompts &m_prompts;

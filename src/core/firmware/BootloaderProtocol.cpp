@@ -104,6 +104,7 @@ bool BootloaderProtocol::openSession()
 {
     m_failure.clear();
     m_evenParitySet = false;
+    m_flashTouched = false;
     if (transfer() == Transfer::Paced)
         return true;  // the firmware's 8N1, with a gap after every byte
     // Asked of the driver itself: a line that cannot carry a parity bit (a
@@ -375,6 +376,7 @@ bool BootloaderProtocol::erase_flash()
     QByteArray global;
     global.append(char(0xFF));
     global.append(char(0x00));
+    m_flashTouched = true;
     return send(global, Pace::Command, SettleMs, erase) && expectAck(EraseTimeoutMs, erase);
 }
 
@@ -406,6 +408,7 @@ bool BootloaderProtocol::write_chunk(int index, std::uint32_t address, const QBy
     m_log.PrintToConsole(QStringLiteral("chunk size: ") + QString::number(data.size()));
     m_log.PrintToConsole(QStringLiteral("data checksum: ") + hexDigits(std::uint8_t(frame.at(frame.size() - 1)), 2));
     // No settling pause: the answer is waited for.
+    m_flashTouched = true;
     if (!send(frame, Pace::Data, 0, what) || !expectAck(CommandTimeoutMs, what))
         return false;
     bootloader_address = address + std::uint32_t(data.size());
@@ -420,6 +423,7 @@ bool BootloaderProtocol::write_version_record(int n)
     const QString what = QStringLiteral("the version record at 0x") + hexDigits(bootloader_address, 8);
     if (!send_write_command(what))
         return false;
+    m_flashTouched = true;
     // The record ends the upgrade: a second answer byte must be seen before
     // the user is told it is complete.
     return send(versionRecordFrame(n), Pace::Command, SettleMs, what) && expectAck(CommandTimeoutMs, what)

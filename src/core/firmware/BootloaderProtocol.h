@@ -92,6 +92,9 @@ public:
 
     // What failed, for "Firmware upgrade failed: ".
     QString failure() const { return m_failure; }
+    // An erase or a write has gone out since openSession(): the flash may no
+    // longer hold what it held.
+    bool flashTouched() const { return m_flashTouched; }
 
     // The bytes of each frame, as they go out in both transfers.
     static QByteArray commandFrame(std::uint8_t command);
@@ -131,4 +134,5 @@ private:
     QString m_failure;
     QString m_syncAnswer;
     bool m_evenParitySet = false;
+    bool m_flashTouched = false;
 };

@@ -6,6 +6,7 @@
 #include "device/Communication.h"
 #include "device/D2XXUnit.h"
 #include "device/HexText.h"
+#include "firmware/UpgradeGuide.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void FirmwareUpgrade::FirmwareSelect(const QString &entryText)
     m_log.PrintToConsole(selected_firmware_name);
 }
 
-PedalResult FirmwareUpgrade::upgrade(const Options &options)
+FirmwareUpgrade::Result FirmwareUpgrade::upgrade(const Options &options)
 {
     QString error;
     const std::optional<QByteArray> bytes = FirmwareImage::loadResource(selected_firmware_name, &error);
@@ -45,8 +46,8 @@ PedalResult FirmwareUpgrade::upgrade(const Options &options)
     return upgradeImage(*bytes, selected_firmware_number, options);
 }
 
-PedalResult FirmwareUpgrade::upgradeImage(const QByteArray &bytes, int number,
-                                                       const Options &options)
+FirmwareUpgrade::Result FirmwareUpgrade::upgradeImage(const QByteArray &bytes, int number,
+                                                      const Options &options)
 {
     lastError.clear();
     m_log.PrintToConsole(QStringLiteral("Firmware num of bytes: ") + QString::number(bytes.size()));
@@ -83,8 +84,7 @@ void FirmwareUpgrade::logChunks(const FirmwareImage &image)
     }
 }
 
-PedalResult FirmwareUpgrade::run(const FirmwareImage &image, int number,
-                                              const Options &options)
+FirmwareUpgrade::Result FirmwareUpgrade::run(const FirmwareImage &image, int number, const Options &options)
 {
     BootloaderProtocol protocol(m_communication.transport(), m_log, m_clock, options.transfer);
     if (bytePause)
@@ -98,48 +98,84 @@ PedalResult FirmwareUpgrade::run(const FirmwareImage &image, int number,
         ~LineGuard() { protocol.closeSession(); }
     } guard{protocol};
 
-    auto failed = [&] {
-        synchroniseFirst = true;
-        lastError = QStringLiteral("Firmware upgrade failed: ") + protocol.failure();
-        m_log.PrintToConsole(lastError);
-        // A pedal that has gone was told by the driver's box: one is enough.
-        if (!m_communication.transport().device_gone)
-            m_prompts.showMessage(lastError);
-        return PedalResult::failed(lastError);
+    const int count = image.chunkCount();
+    // Steps of the bar: each chunk written (and read back), the version
+    // record, Go.
+    const int steps = count * (options.verify ? 2 : 1) + 2;
+    auto progress = [&](int step, const QString &doing) {
+        if (onProgress)
+            onProgress({int(qint64(step) * 100 / steps), doing});
     };
+    bool written = false;
+
+    // `failure`: what failed, the technical words.
+    auto stop = [&](const QString &failure) -> Result {
+        synchroniseFirst = true;
+        lastError = QStringLiteral("Firmware upgrade failed: ") + failure;
+        m_log.PrintToConsole(lastError);
+        const bool gone = m_communication.transport().device_gone;
+        using Flash = Result::Flash;
+        const Flash flash = written ? Flash::Written : protocol.flashTouched() ? Flash::Incomplete : Flash::AsItWas;
+        QString words;
+        QString next;
+        switch (flash) {
+        case Flash::AsItWas:
+            words = QString::fromUtf8(UpgradeGuide::NothingChanged);
+            next = QString::fromUtf8(gone ? UpgradeGuide::StepsAfterUnplug : UpgradeGuide::StepAgain);
+            break;
+        case Flash::Incomplete:
+            words = QString::fromUtf8(gone ? UpgradeGuide::CutOff : UpgradeGuide::Incomplete);
+            next = QString::fromUtf8(gone ? UpgradeGuide::StepsAfterUnplug : UpgradeGuide::StepAgain);
+            break;
+        case Flash::Written:
+            words = QString::fromUtf8(UpgradeGuide::WrittenNotStarted);
+            next = QString::fromUtf8(UpgradeGuide::StepRestart);
+            break;
+        }
+        m_log.PrintToConsole(words);
+        // A pedal that has gone was told by the driver's box: one is enough,
+        // and the window shows the rest.
+        if (!gone)
+            m_prompts.showFailure(words + QLatin1Char(' ') + next, lastError);
+        return Result(PedalResult::failed(words), flash, next, lastError);
+    };
+    auto failed = [&] { return stop(protocol.failure()); };
 
     if (!protocol.openSession())
         return failed();
-    if (synchroniseFirst && !protocol.synchronise())
-        return failed();
+    if (synchroniseFirst) {
+        progress(0, QStringLiteral("synchronising with the bootloader"));
+        if (!protocol.synchronise())
+            return failed();
+    }
     // The images are built for one chip: a bootloader of any other gets
     // nothing erased or written.
+    progress(0, QStringLiteral("asking the bootloader for its chip ID"));
     const std::optional<std::uint16_t> chip = protocol.read_chip_id();
     if (!chip)
         return failed();
     if (onChipId)
         onChipId(*chip);
-    if (*chip != FirmwareImage::ChipId) {
-        synchroniseFirst = true;
-        lastError = QStringLiteral("Firmware upgrade failed: the bootloader reports chip ID 0x%1, and the pedal's "
+    if (*chip != FirmwareImage::ChipId)
+        return stop(QStringLiteral("the bootloader reports chip ID 0x%1, and the pedal's "
                                    "firmware is built for chip ID 0x%2 (128 KiB of flash, 20 KiB of RAM). "
                                    "Nothing was erased.")
-                        .arg(hexDigits(*chip, 4), hexDigits(FirmwareImage::ChipId, 4));
-        m_log.PrintToConsole(lastError);
-        m_prompts.showMessage(lastError);
-        return PedalResult::failed(lastError);
-    }
+                        .arg(hexDigits(*chip, 4), hexDigits(FirmwareImage::ChipId, 4)));
+    progress(0, QStringLiteral("erasing the flash"));
     if (!protocol.erase_flash())
         return failed();
 
     m_log.PrintToConsole(QStringLiteral("Start Write Command"));
     m_log.PrintToConsole(QString());
-    const int count = image.chunkCount();
     if (onChunkCount)
         onChunkCount(count);
     for (int i = 0; i < count; ++i) {
         if (onChunk)
             onChunk(i);
+        progress(i, QStringLiteral("writing chunk %1 of %2 at 0x%3")
+                        .arg(i + 1)
+                        .arg(count)
+                        .arg(hexDigits(FirmwareImage::chunkAddress(i), 8)));
         // Paced transfer finds each answer waiting after its pause, so the
         // waits need not let the interface run: it repaints (the progress
         // bar, a window being moved) here, once a chunk.
@@ -153,6 +189,9 @@ PedalResult FirmwareUpgrade::run(const FirmwareImage &image, int number,
         for (int i = 0; i < count; ++i) {
             const QByteArray chunk = image.chunk(i);
             const std::uint32_t address = FirmwareImage::chunkAddress(i);
+            progress(count + i,
+                     QStringLiteral("reading back chunk %1 of %2 at 0x%3").arg(i + 1).arg(count).arg(hexDigits(address, 8)));
+            m_clock.processEvents(0);
             const QString what = QStringLiteral("chunk %1 at 0x%2").arg(i).arg(hexDigits(address, 8));
             const std::optional<QByteArray> back = protocol.read_memory(address, int(chunk.size()), what);
             if (!back)
@@ -162,26 +201,25 @@ PedalResult FirmwareUpgrade::run(const FirmwareImage &image, int number,
                 while (at < chunk.size() && back->at(at) == chunk.at(at))
                     ++at;
                 const std::uint32_t where = address + std::uint32_t(at);
-                lastError = QStringLiteral("Firmware upgrade failed: the flash differs from the image at 0x")
-                            + hexDigits(where, 8);
-                synchroniseFirst = true;
-                m_log.PrintToConsole(lastError);
-                m_prompts.showMessage(lastError);
-                return PedalResult::failed(lastError);
+                return stop(QStringLiteral("the flash differs from the image at 0x") + hexDigits(where, 8));
             }
         }
         m_log.PrintToConsole(QStringLiteral("Verified %1 bytes").arg(image.size()));
     }
 
+    progress(steps - 2, QStringLiteral("writing the version record for firmware %1").arg(number));
     if (!protocol.write_version_record(number))
         return failed();
+    written = true;
     m_clock.sleep(AfterVersionRecordMs);
     // The bar is full before the user is told it is complete.
     if (onChunk)
         onChunk(count);
+    progress(steps - 1, QStringLiteral("starting the new firmware"));
     m_prompts.showMessage(QStringLiteral("Firmware Upgrade Complete, device will now restart"));
     if (!protocol.start_firmware())
         return failed();
     synchroniseFirst = false;
-    return PedalResult::done();
+    progress(steps, QStringLiteral("firmware %1 written and started").arg(number));
+    return Result(PedalResult::done());
 }

@@ -174,11 +174,12 @@ void MainMenuBar::listPedalCommands(TformMain &w, PedalCommandList &commands)
     commands.add(w.menuScan, whileClosed, {nullptr, connected, connected, nullptr});
     commands.add(w.menuConnect, whileClosed, {nullptr, connected, connected, nullptr});
     commands.add(w.menuDisconnect, whileOpen, {"No pedal is connected.", nullptr, nullptr, nullptr});
-    // Upgrade mode is chosen before Connect, and the upgrade starts from the
-    // bootloader that Connect synchronised, while it is open.
-    const char *modeFirst = "Upgrade Mode is chosen before the first Connect: start the editor again to choose it.";
-    commands.add(w.menuFirmwareUpgradeMode, {E::Keep, E::Off, E::Off, E::Keep},
-                 {modeFirst, modeFirst, modeFirst, modeFirst});
+    // Upgrade mode is chosen while no pedal is open (it decides what Connect
+    // says to the pedal), and the upgrade starts from the bootloader that
+    // Connect synchronised, while it is open.
+    const char *modeFirst = "Upgrade Mode is chosen before Connect: choose Connection → Disconnect first.";
+    commands.add(w.menuFirmwareUpgradeMode, {E::On, E::Off, E::Off, E::Keep},
+                 {nullptr, modeFirst, modeFirst, modeFirst});
     const char *bootloaderFirst = "Choose Upgrade Mode, then Connect to the pedal's bootloader.";
     commands.add(w.menuStartFirmwareUpgrade, {E::Off, E::Keep, E::On, E::Keep},
                  {bootloaderFirst, bootloaderFirst, bootloaderFirst, bootloaderFirst});

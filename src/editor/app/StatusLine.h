@@ -35,6 +35,10 @@ public:
     // An effect opened with no pedal to send its parameters to.
     static constexpr const char *ParametersWithoutPedal =
         "No pedal is connected, so the parameters cannot be changed yet: choose Connection → Connect.";
+    // A Request answered by the pedal's bootloader, without Upgrade Mode.
+    static constexpr const char *BootloaderFound =
+        "The pedal runs its bootloader: choose Connection → Disconnect, Firmware Upgrade → Upgrade Mode, then "
+        "Connect and Start Firmware Upgrade.";
     static constexpr const char *GoneText =
         "The pedal stopped answering or was unplugged. Plug it in and choose Connection → Connect.";
 

@@ -82,7 +82,12 @@ void TformMain::buildMenus()
 
 void TformMain::enterPedalStage(PedalCommandList::Stage stage)
 {
+    m_stage = stage;
     m_pedalCommands.enterStage(stage);
+    // What the parameter window sends goes to the pedal's firmware, never
+    // into its bootloader.
+    if (m_parameterWindow)
+        m_parameterWindow->set_parameter_controls_enabled(parametersLive());
     m_statusLine->guide(stage);
     emit pedalStageEntered(stage);
 }
@@ -172,8 +177,6 @@ void TformMain::ConnectOnClick()
         return;
     }
     m_pedalOpen = true;
-    if (m_parameterWindow)
-        m_parameterWindow->set_parameter_controls_enabled(true);
     enterPedalStage(result.handshakeAcknowledged ? PedalCommandList::Stage::Bootloader
                                                  : PedalCommandList::Stage::Open);
 }
@@ -193,7 +196,6 @@ void TformMain::showDisconnected()
     lblDeviceName->setText(label);
     enterPedalStage(PedalCommandList::Stage::Closed);
     if (m_parameterWindow) {
-        m_parameterWindow->set_parameter_controls_enabled(false);
         // The next pedal connected may run another algorithm.
         m_parameterWindow->pedalMayHaveChanged(m_effects.selected_effect_name);
     }
@@ -245,7 +247,10 @@ void TformMain::request(const QString &step)
     ParameterCommands commands(m_communication, m_services.log, m_services.prompts, m_services.clock);
     const auto reading = commands.readStatusAndAddresses(m_parameterWindow ? &m_parameterWindow->settings() : nullptr);
     if (!reading) {
-        m_statusLine->report(reading, {});
+        if (reading.inBootloader())
+            m_statusLine->say(QString::fromUtf8(StatusLine::BootloaderFound));
+        else
+            m_statusLine->report(reading, {});
         return;  // the user has been told; nothing else changes
     }
     const DeviceStatus *status = &reading->status;
@@ -415,7 +420,7 @@ void TformMain::effetto_cliccato(int row)
     m_parameterWindow->show();
     m_parameterWindow->setWindowTitle(m_effects.selected_effect_name);
     // Only a pedal that is open now may receive what the controls send.
-    m_parameterWindow->set_parameter_controls_enabled(m_pedalOpen);
+    m_parameterWindow->set_parameter_controls_enabled(parametersLive());
     if (!m_pedalOpen)
         m_statusLine->say(QString::fromUtf8(StatusLine::ParametersWithoutPedal));
 }

@@ -45,6 +45,8 @@ public:
     UpdateMenu *updates() const { return m_updates; }
     // The pedal is open now (Connect succeeded, no Disconnect since).
     bool pedalOpen() const { return m_pedalOpen; }
+    // The parameter window may send: a pedal is open and runs its firmware.
+    bool parametersLive() const { return m_pedalOpen && m_stage != PedalCommandList::Stage::Bootloader; }
     // Enables and disables the pedal commands for a stage of the link, and
     // says in the status line what to do next.
     void enterPedalStage(PedalCommandList::Stage stage);
@@ -174,6 +176,7 @@ private:
     // Set when the upload watchdog gave up on the pedal's answer.
     bool m_uploadGivenUp = false;
     bool m_pedalOpen = false;
+    PedalCommandList::Stage m_stage = PedalCommandList::Stage::Closed;
     // Where the effect-file dialog opens next: the last chosen file's folder.
     QString m_effectFileFolder;
     // The pedal commands, enabled and disabled by the link's stage.

@@ -6,6 +6,7 @@
 #include "firmware/TformFirmwareUpgrade.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 
 FirmwareUpgradeFlow::FirmwareUpgradeFlow(TformMain &main, TformFirmwareUpgrade &window)
@@ -14,12 +15,13 @@ FirmwareUpgradeFlow::FirmwareUpgradeFlow(TformMain &main, TformFirmwareUpgrade &
     connect(m_main.menuStartFirmwareUpgrade, &QAction::triggered, this,
             &FirmwareUpgradeFlow::menuStartFirmwareUpgradeClick);
     connect(&m_window, &TformFirmwareUpgrade::upgradeCompleted, this, &FirmwareUpgradeFlow::upgradeCompleted);
+    connect(&m_window, &TformFirmwareUpgrade::upgradeFailed, this, &FirmwareUpgradeFlow::upgradeFailed);
     connect(&m_main, &TformMain::pedalStageEntered, this, &FirmwareUpgradeFlow::pedalStageEntered);
-    // A run that failed because the pedal went away offers no second one.
-    connect(&m_window, &TformFirmwareUpgrade::upgradeFailed, this, [this] {
-        if (!m_main.pedalOpen())
-            pedalStageEntered(PedalCommandList::Stage::Closed);
-    });
+    connect(&m_window, &TformFirmwareUpgrade::upgradeProgressed, this,
+            [this](const FirmwareUpgrade::Progress &progress) {
+                m_main.statusLine().say(
+                    QStringLiteral("Firmware upgrade %1%: %2").arg(progress.percent).arg(progress.doing));
+            });
 }
 
 void FirmwareUpgradeFlow::pedalStageEntered(PedalCommandList::Stage stage)
@@ -28,8 +30,10 @@ void FirmwareUpgradeFlow::pedalStageEntered(PedalCommandList::Stage stage)
         m_window.btnUpgradeFirmware->setEnabled(false);
         m_window.btnUpgradeFirmware->setToolTip(QString::fromUtf8(NoBootloaderTip));
     } else if (stage == PedalCommandList::Stage::Bootloader) {
-        m_window.btnUpgradeFirmware->setEnabled(!m_upgraded);
-        m_window.btnUpgradeFirmware->setToolTip(m_upgraded ? QString::fromUtf8(OneUpgradeTip) : QString());
+        // A bootloader connected again: what the last run came to is past.
+        m_window.btnUpgradeFirmware->setEnabled(true);
+        m_window.btnUpgradeFirmware->setToolTip(QString());
+        m_window.lblUpgradeStatus->clear();
     }
 }
 
@@ -41,12 +45,38 @@ void FirmwareUpgradeFlow::menuStartFirmwareUpgradeClick()
     m_window.activateWindow();
 }
 
+void FirmwareUpgradeFlow::upgradeFailed(const FirmwareUpgrade::Result &result)
+{
+    // A run that failed because the pedal went away offers no second one
+    // until a bootloader is connected again.
+    if (!m_main.pedalOpen())
+        pedalStageEntered(PedalCommandList::Stage::Closed);
+    if (!result.isFailed() || result.nextStep().isEmpty()) {
+        m_main.statusLine().say(result.reason());
+        return;
+    }
+    QString state;
+    switch (result.flash()) {
+    case FirmwareUpgrade::Result::Flash::AsItWas:
+        state = QStringLiteral("Firmware upgrade failed, nothing erased.");
+        break;
+    case FirmwareUpgrade::Result::Flash::Incomplete:
+        state = QStringLiteral("Firmware incomplete.");
+        break;
+    case FirmwareUpgrade::Result::Flash::Written:
+        state = QStringLiteral("Firmware written, its start not confirmed.");
+        break;
+    }
+    m_main.statusLine().say(state + QLatin1Char(' ') + result.nextStep());
+}
+
 void FirmwareUpgradeFlow::upgradeCompleted()
 {
     // The upgrade's exchange has ended, so the main window's locked commands
     // are back as they were; now they change for the new firmware.
-    m_upgraded = true;
-    m_window.btnUpgradeFirmware->setToolTip(QString::fromUtf8(OneUpgradeTip));
+    m_window.btnUpgradeFirmware->setToolTip(
+        QStringLiteral("The new firmware runs: for another upgrade, choose Connection → Disconnect, start the pedal "
+                       "in its bootloader, then Upgrade Mode and Connect."));
     m_main.menuFirmwareUpgradeMode->setChecked(false);
     m_main.communication().firmware_upgrade_mode = false;
     m_main.enterPedalStage(PedalCommandList::Stage::Open);

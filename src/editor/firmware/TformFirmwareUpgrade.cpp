@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,6 +40,12 @@ TformFirmwareUpgrade::TformFirmwareUpgrade(EditorServices services, Communicatio
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
 
+    lblUpgradeStatus = new QLabel(this);
+    lblUpgradeStatus->setObjectName(QStringLiteral("lblUpgradeStatus"));
+    lblUpgradeStatus->setWordWrap(true);
+    lblUpgradeStatus->setAccessibleName(QStringLiteral("Upgrade status"));
+    lblUpgradeStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(cmbFirmwareChoose);
@@ -46,6 +53,7 @@ TformFirmwareUpgrade::TformFirmwareUpgrade(EditorServices services, Communicatio
     layout->addWidget(chkFastTransfer);
     layout->addWidget(chkVerify);
     layout->addWidget(ProgressBar1);
+    layout->addWidget(lblUpgradeStatus);
     setMinimumWidth(196);
 
     connect(cmbFirmwareChoose, &QComboBox::currentIndexChanged, this, &TformFirmwareUpgrade::FirmwareSelect);
@@ -56,6 +64,16 @@ TformFirmwareUpgrade::TformFirmwareUpgrade(EditorServices services, Communicatio
         ProgressBar1->setValue(0);
     };
     m_upgrade.onChunk = [this](int index) { ProgressBar1->setValue(index); };
+    m_upgrade.onProgress = [this](const FirmwareUpgrade::Progress &progress) {
+        lblUpgradeStatus->setText(QStringLiteral("%1%: %2").arg(progress.percent).arg(progress.doing));
+        emit upgradeProgressed(progress);
+    };
+}
+
+void TformFirmwareUpgrade::lockControls(bool locked)
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{cmbFirmwareChoose, btnUpgradeFirmware, chkFastTransfer, chkVerify})
+        control->setEnabled(!locked);
 }
 
 void TformFirmwareUpgrade::showEvent(QShowEvent *event)
@@ -86,14 +104,22 @@ void TformFirmwareUpgrade::btnUpgradeFirmwareClick()
                                                     : BootloaderProtocol::Transfer::Paced;
     options.verify = chkVerify->isChecked();
     // The window stays usable (it repaints and moves) while the upgrade waits
-    // for the pedal; a second click must not start another one.
-    btnUpgradeFirmware->setEnabled(false);
-    if (!m_upgrade.upgrade(options)) {
-        btnUpgradeFirmware->setEnabled(true);
-        emit upgradeFailed();
+    // for the pedal; a second click must not start another one, nor may the
+    // choices change under it.
+    lockControls(true);
+    lblUpgradeStatus->clear();
+    emit upgradeStarted();
+    const FirmwareUpgrade::Result result = m_upgrade.upgrade(options);
+    lockControls(false);
+    if (!result) {
+        lblUpgradeStatus->setText(result.nextStep().isEmpty() ? result.reason()
+                                                              : result.reason() + QLatin1Char(' ') + result.nextStep());
+        emit upgradeFailed(result);
         return;
     }
-    // One upgrade per run: the button stays disabled.
+    // One upgrade per bootloader connected: the button waits for the next.
+    btnUpgradeFirmware->setEnabled(false);
+    lblUpgradeStatus->clear();
     hide();
     emit upgradeCompleted();
 }
