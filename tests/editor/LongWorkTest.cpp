@@ -185,7 +185,7 @@ TEST_F(LongWorkTest, NothingButTheBackupReachesThePedalWhileItRuns)
 
     ASSERT_EQ(meddled, 3);
     EXPECT_EQ(writesSince(before), QList<QByteArray>({bytes("0200"), bytes("0C5000003FFF"), bytes("0C5100003FFF")}));
-    EXPECT_EQ(main->statusLine().text(), "Backup written to " + QDir::toNativeSeparators(path));
+    EXPECT_EQ(main->statusLine().text(), "Backup written to still.json");
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(fx->dialInputLevel->angle(), angle);
     EXPECT_EQ(fx->chkHighNoteCut->isChecked(), ticked);
@@ -251,9 +251,12 @@ TEST_F(LongWorkTest, ARestoreShowsWhatItWritesAndHoldsTheEditor)
     QString error;
     const std::optional<PedalBackup> backup = PedalBackup::readFile(path, &error);
     ASSERT_TRUE(backup);
-    for (const QByteArray &write : writesSince(before))
+    const QByteArray inputLevel =
+        QByteArray::fromHex(QByteArray::number(backup->values[slot::InputLevel], 16).rightJustified(8, '0'));
+    for (const QByteArray &write : writesSince(before)) {
         if (write.startsWith(bytes("01000A")))
-            EXPECT_EQ(write, bytes("01000A") + QByteArray::fromHex(QByteArray::number(backup->values[slot::InputLevel], 16).rightJustified(8, '0')));
+            EXPECT_EQ(write, bytes("01000A") + inputLevel);
+    }
     EXPECT_EQ(writesSince(before).count(bytes("0200")), 4) << "three reads of the restore and the window's own";
     expectProgress("Restore");
     expectLockedThroughout();

@@ -132,10 +132,9 @@ void TformMain::FormCreate()
             midiChannels->forget();
     });
 
-    QStringList entries;
-    for (int i = 0; i < lstEffects->count(); ++i)
-        entries << lstEffects->item(i)->text();
-    latest_algorithm_version = EffectLibrary::latestAlgorithmVersion(entries);
+    // The effect list just read holds the newest algorithm the editor carries.
+    latest_algorithm_version = EffectLibrary::latestAlgorithmVersion(
+        lstEffects->count() > 0 ? m_effects.resource_lines : QStringList());
     latest_firmware_version = FirmwareImage::newestNumber();
 }
 
