@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -183,6 +184,9 @@ TEST_F(UpgradePathTest, TheUpgradeShowsProgressAndLocksBothWindows)
     QStringList enabled;
     QString line;
     QString label;
+    int bar = -1;
+    bool rawTried = false;
+    bool rawWritten = false;
     QObject::connect(f.ProgressBar1, &QProgressBar::valueChanged, [&](int v) {
         if (v != 72)
             return;
@@ -206,12 +210,24 @@ TEST_F(UpgradePathTest, TheUpgradeShowsProgressAndLocksBothWindows)
         QTest::keyClick(fx->dialInputLevel, Qt::Key_Up);
         if (recorder.writes.size() != written)
             enabled << "a key on the dial reached the pedal";
+        // A raw message, as the Debug Console's Send would make it, run
+        // inside one of the upgrade's waits for an ACK.
+        QTimer::singleShot(0, [&] {
+            const qsizetype before = recorder.writes.size();
+            main->communication().send_message(QStringLiteral("0200"), 2, false);
+            rawWritten = recorder.writes.size() != before;
+            rawTried = true;
+        });
+        bar = main->findChild<QProgressBar *>(QStringLiteral("barLongWork"))->value();
     });
     prompts.clearBoxes();
     f.btnUpgradeFirmware->click();
     EXPECT_EQ(prompts.messages, QStringList({Complete}));
     EXPECT_TRUE(enabled.isEmpty()) << enabled.join(' ').toStdString();
-    EXPECT_EQ(line, "Firmware upgrade 35%: writing chunk 72 of 199 at 0x08004700");
+    EXPECT_EQ(line, "Firmware upgrade: writing chunk 72 of 199 at 0x08004700… 35%");
+    EXPECT_EQ(bar, 35);
+    EXPECT_TRUE(rawTried);
+    EXPECT_FALSE(rawWritten) << "a raw message reached the bootloader";
     EXPECT_EQ(label, "35%: writing chunk 72 of 199 at 0x08004700");
     // After it, the pedal runs its firmware and the parameters are live again.
     EXPECT_TRUE(fx->dialInputLevel->isEnabled());

@@ -6,6 +6,7 @@
 #include "device/Communication.h"
 #include "device/D2XXUnit.h"
 #include "device/HexText.h"
+#include "device/WorkProgress.h"
 #include "firmware/UpgradeGuide.h"
 
 namespace {
@@ -61,6 +62,12 @@ FirmwareUpgrade::Result FirmwareUpgrade::upgradeImage(const QByteArray &bytes, i
     logChunks(*image);
 
     const QString what = QStringLiteral("firmware upgrade");
+    // Held as long work is: nothing another window does while the upgrade
+    // waits for an ACK (a raw message from the Debug Console, say) may reach
+    // the bootloader between its frames.
+    const auto hold = m_communication.hold(what);
+    if (!hold)
+        return m_communication.busy(what);
     const auto exchange = m_communication.beginExchange(what);
     if (!exchange)
         return m_communication.busy(what);
@@ -103,8 +110,11 @@ FirmwareUpgrade::Result FirmwareUpgrade::run(const FirmwareImage &image, int num
     // record, Go.
     const int steps = count * (options.verify ? 2 : 1) + 2;
     auto progress = [&](int step, const QString &doing) {
+        const int percent = int(qint64(step) * 100 / steps);
         if (onProgress)
-            onProgress({int(qint64(step) * 100 / steps), doing});
+            onProgress({percent, doing});
+        if (m_communication.onProgress)
+            m_communication.onProgress(WorkProgress{QStringLiteral("firmware upgrade"), doing, percent});
     };
     bool written = false;
 

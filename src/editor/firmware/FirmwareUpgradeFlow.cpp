@@ -17,11 +17,8 @@ FirmwareUpgradeFlow::FirmwareUpgradeFlow(TformMain &main, TformFirmwareUpgrade &
     connect(&m_window, &TformFirmwareUpgrade::upgradeCompleted, this, &FirmwareUpgradeFlow::upgradeCompleted);
     connect(&m_window, &TformFirmwareUpgrade::upgradeFailed, this, &FirmwareUpgradeFlow::upgradeFailed);
     connect(&m_main, &TformMain::pedalStageEntered, this, &FirmwareUpgradeFlow::pedalStageEntered);
-    connect(&m_window, &TformFirmwareUpgrade::upgradeProgressed, this,
-            [this](const FirmwareUpgrade::Progress &progress) {
-                m_main.statusLine().say(
-                    QStringLiteral("Firmware upgrade %1%: %2").arg(progress.percent).arg(progress.doing));
-            });
+    // The upgrade holds the link as long work does, so the main window's
+    // status line and bar follow its progress from there.
 }
 
 void FirmwareUpgradeFlow::pedalStageEntered(PedalCommandList::Stage stage)
