@@ -12,6 +12,8 @@
 #include "device/DeviceConnection.h"
 #include "firmware/TformFirmwareUpgrade.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -84,12 +86,16 @@ protected:
         return serials;
     }
     // What reached the device since the last look.
+    // Looked at after every millisecond of an upgrade: the buffer is made
+    // once, not cleared for each look.
     QByteArray sent(int device) const
     {
-        QByteArray bytes(1 << 20, '\0');
-        bytes.truncate(int(fake.takeTx(device, bytes.data(), size_t(bytes.size()))));
-        return bytes;
+        if (m_txBuffer.isEmpty())
+            m_txBuffer = QByteArray(1 << 20, '\0');
+        const size_t taken = fake.takeTx(device, m_txBuffer.data(), size_t(m_txBuffer.size()));
+        return QByteArray(m_txBuffer.constData(), qsizetype(std::min(taken, size_t(m_txBuffer.size()))));
     }
+    mutable QByteArray m_txBuffer;
     static QStringList offered(int count)
     {
         QStringList texts;
